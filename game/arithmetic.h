@@ -1,0 +1,30 @@
+// Whole-number helpers for the settlement: rounding as the game rounds, and 32-bit
+// results that stop at the ends of their range instead of wrapping.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace ayaboshi {
+
+// To the nearest whole number, halves to the even neighbour.
+inline double roundHalfEven(double x) {
+  const double r = std::round(x);  // halves away from zero
+  if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
+  return r;
+}
+
+inline int32_t saturate(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+// Products of two 32-bit values fit in 64 bits, so these never overflow on the way.
+inline int32_t saturatingMultiply(int32_t a, int32_t b) {
+  return saturate(static_cast<int64_t>(a) * b);
+}
+inline int32_t saturatingAdd(int32_t a, int32_t b) { return saturate(static_cast<int64_t>(a) + b); }
+
+}  // namespace ayaboshi

@@ -1,0 +1,218 @@
+// The bonus features: the banners, the ３カードチャンス reveal, the 楓ぼーなす roulette and the
+// special card of each bonus play.
+#include <array>
+
+#include "game.h"
+
+namespace ayaboshi {
+
+namespace {
+
+// ３カードチャンス: a roll 0..99 lowers the step from 7 while it is below each bound in turn.
+constexpr std::array<int16_t, 6> kFactorStepBounds{95, 85, 75, 60, 40, 20};
+constexpr std::array<int32_t, 8> kFactorOfStep{0, 1, 2, 3, 5, 10, 20, 100};
+
+// The roulette's stops: the roll bound (exclusive) that gives each stop, tested in order,
+// and what each stop pays.
+struct StopBand {
+  int16_t belowRoll;
+  int16_t target;
+};
+constexpr std::array<StopBand, 8> kStopBands{{
+    {200, 4}, {400, 6}, {500, 2}, {600, 8}, {700, 3}, {800, 7}, {900, 1}, {990, 9},
+}};
+constexpr int16_t kJackpotStop = 5;
+
+struct StopAward {
+  int16_t bonusPlays;
+  int16_t category;
+};
+// By stop 1..9 (index 0 unused): "20", "10", "10", "10", "JP", "10", "10", "10", "20".
+constexpr std::array<StopAward, 10> kStopAwards{{
+    {0, 0}, {20, 1}, {10, 0}, {10, 0}, {10, 0}, {25, 2}, {10, 0}, {10, 0}, {10, 0}, {20, 1},
+}};
+
+// The special card of a bonus play by category: the highest roll (1..100) that gives each
+// selector 2..7; a bound of 0 means the selector never comes in that category.
+constexpr std::array<std::array<int16_t, 6>, 3> kBonusFaceRollBounds{{
+    {35, 70, 85, 93, 98, 100},  // a "10" stop
+    {0, 40, 80, 90, 95, 100},   // a "20" stop
+    {0, 0, 30, 60, 85, 100},    // the "JP" stop
+}};
+
+constexpr int kMiddleLight = 4;
+constexpr int32_t kFastLight = 20;
+constexpr int32_t kSlowLight = 100;
+constexpr int32_t kSlowestLight = 300;
+constexpr int32_t kTeaseRest = 1500;
+
+int16_t factorStep(int16_t r) {
+  int16_t step = 7;
+  for (const int16_t bound : kFactorStepBounds) {
+    if (r < bound) --step;
+  }
+  return step;
+}
+
+// Moves that bring the light from the middle, moving up, to light target - 1.
+int16_t rouletteMoves(int16_t target, int16_t d) {
+  if (target == kJackpotStop) return 160;
+  if (d == 1) return static_cast<int16_t>(target + (target > kJackpotStop ? 155 : 171));
+  return static_cast<int16_t>(173 - target);
+}
+
+// The light's last resting place before the stop is a "20" or the "JP" light.
+bool teasingApproach(int16_t target, int16_t d) {
+  return (d == 1 && target == 2) || (d == 2 && target == 4) || (d == 1 && target == 6) ||
+         (d == 2 && target == 8);
+}
+
+}  // namespace
+
+// ---- banners ----
+
+void Game::bannerTick(TimerId timer, Widget banner) {
+  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setVisible(image1(slot), false);
+  ++s_.bannerTicks;
+  if (s_.bannerTicks == 1) screen_.setVisible(banner, true);
+  if (s_.bannerTicks == 2) screen_.setVisible(banner, false);
+  if (s_.bannerTicks != 3) return;
+  if (timer == TimerId::Timer15) {
+    startRoulette();  // the cards stay hidden under the roulette
+  } else {
+    showCards();
+    start(timer == TimerId::Timer9 ? TimerId::Timer6 : TimerId::Timer13);
+  }
+  stop(timer);
+}
+
+void Game::showCards() {
+  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setVisible(image1(slot), true);
+}
+
+// ---- ３カードチャンス ----
+
+void Game::threeCardPauseTick() {
+  if (s_.threeCardPauseTicks == 1) {
+    showCardBacks();
+    s_.threeCardSlot = 0;
+    start(TimerId::Timer12);
+    stop(TimerId::Timer13);
+  }
+  ++s_.threeCardPauseTicks;
+}
+
+void Game::threeCardRevealTick() {
+  const int16_t step = factorStep(roll(0, 99));
+  showFace(s_.threeCardSlot, static_cast<FaceIndex>(face::FirstNumberCard - 1 + step));
+  s_.threeCardFactor *= kFactorOfStep[static_cast<std::size_t>(step)];
+  if (s_.threeCardSlot == 2) {
+    // The number cards replace the settled multiplier; a bonus face still counts.
+    s_.multiplier = s_.bonusPlaysLeft < 1 ? s_.threeCardFactor : s_.bonusFaceValue * s_.threeCardFactor;
+    start(TimerId::Timer10);
+    stop(TimerId::Timer12);
+  }
+  ++s_.threeCardSlot;
+}
+
+// ---- the 楓ぼーなす roulette ----
+
+void Game::startRoulette() {
+  const int16_t r = roll(1, 1000);
+  s_.rouletteTarget = kJackpotStop;
+  for (const StopBand& band : kStopBands) {
+    if (r < band.belowRoll) {
+      s_.rouletteTarget = band.target;
+      break;
+    }
+  }
+  s_.rouletteDirection = 1;
+  const StopAward& award = kStopAwards[static_cast<std::size_t>(s_.rouletteTarget)];
+  s_.bonusPlaysAwarded = award.bonusPlays;
+  s_.bonusCategory = award.category;
+  scheduler_.setInterval(TimerId::Timer16, kFastLight);
+  for (int i = 0; i < kRouletteLights; ++i) {
+    screen_.setVisible(option1(i), true);
+    screen_.setVisible(label24(i), true);
+  }
+  s_.roulettePosition = kMiddleLight;
+  screen_.light(kMiddleLight);
+  s_.rouletteTease = 0;
+  const int16_t d = roll(1, 2);
+  s_.rouletteStepsLeft = rouletteMoves(s_.rouletteTarget, d);
+  s_.rouletteFirstSlowdown = roll(40, 48);
+  s_.rouletteSecondSlowdown = roll(10, 13);
+  if (teasingApproach(s_.rouletteTarget, d)) s_.rouletteTease = 1;
+  if (roll(1, 3) == 1) s_.rouletteTease = 1;
+  start(TimerId::Timer16);
+}
+
+void Game::lightTick() {
+  --s_.rouletteStepsLeft;
+  s_.roulettePosition = static_cast<int16_t>(s_.roulettePosition + (s_.rouletteDirection == 1 ? 1 : -1));
+  screen_.light(s_.roulettePosition);
+  if (s_.roulettePosition == kRouletteLights - 1) {
+    s_.rouletteDirection = 2;
+  } else if (s_.roulettePosition == 0) {
+    s_.rouletteDirection = 1;
+  }
+  if (s_.rouletteTease == 1 && s_.rouletteStepsLeft == 1) {
+    scheduler_.setInterval(TimerId::Timer16, kTeaseRest);
+  } else if (s_.rouletteStepsLeft == s_.rouletteFirstSlowdown) {
+    scheduler_.setInterval(TimerId::Timer16, kSlowLight);
+  } else if (s_.rouletteStepsLeft == s_.rouletteSecondSlowdown) {
+    scheduler_.setInterval(TimerId::Timer16, kSlowestLight);
+  }
+  screen_.setEnabled(Widget::Command2, false);
+  if (s_.rouletteStepsLeft == 0) stopRoulette();
+}
+
+void Game::stopRoulette() {
+  stop(TimerId::Timer16);
+  s_.payoutTicks = 3;
+  start(TimerId::Timer17);
+}
+
+void Game::countdownTick() {
+  if (s_.payoutTicks == 2) {
+    payRouletteAward();
+    start(TimerId::Timer6);
+  }
+  if (s_.payoutTicks == 0) {
+    reopenPlay();
+    stop(TimerId::Timer17);
+  }
+  --s_.payoutTicks;
+}
+
+void Game::payRouletteAward() {
+  for (int i = 0; i < kRouletteLights; ++i) {
+    screen_.setVisible(option1(i), false);
+    screen_.setVisible(label24(i), false);
+  }
+  screen_.setVisible(Widget::Label21, true);
+  showCards();
+  s_.bonusPlaysLeft = s_.bonusPlaysAwarded;
+  screen_.setNumber(Widget::Label21, s_.bonusPlaysAwarded);
+  // START takes one off before each play, so the award counts down from itself to 1.
+  ++s_.bonusPlaysLeft;
+}
+
+void Game::chooseBonusFace() {
+  s_.bonusFaceRoll = roll(1, 100);
+  const auto& bounds = kBonusFaceRollBounds[static_cast<std::size_t>(s_.bonusCategory)];
+  s_.bonusFaceSelector = 7;
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    if (s_.bonusFaceRoll <= bounds[i]) {
+      s_.bonusFaceSelector = static_cast<int16_t>(i + 2);
+      break;
+    }
+  }
+  // The play after a ring play always gets the 500 card.
+  if (s_.ringState == 1) s_.bonusFaceSelector = kSelectorFiveHundred;
+  s_.bonusFaceValue = bonusFace(s_.bonusFaceSelector).value;
+  if (s_.bonusFaceSelector == kSelectorCharm) s_.charmInPlay = 1;
+  if (s_.bonusFaceSelector == kSelectorRing) s_.ringState = 2;
+}
+
+}  // namespace ayaboshi

@@ -1,0 +1,48 @@
+// What the game needs of a screen: widgets by name, the final-bonus window's life, modal
+// message boxes, the results file and the end of the program. The window adapter and the
+// replay trace implement it.
+#pragma once
+
+#include <string_view>
+
+#include "widgets.h"
+
+namespace ayaboshi {
+
+enum class MessageButtons : uint8_t { Ok, YesNo };
+enum class MessageIcon : uint8_t { None, Warning };
+enum class MessageAnswer : uint8_t { Ok, Yes, No };
+
+struct MessageBox {
+  std::string_view text;
+  std::string_view title;
+  MessageButtons buttons = MessageButtons::Ok;
+  MessageIcon icon = MessageIcon::None;
+  // For Yes/No: Yes is the default button.
+};
+
+enum class WriteError : uint8_t { None, PermissionDenied, NoSpace, NotAFile, Other };
+
+class Port {
+ public:
+  virtual ~Port() = default;
+
+  virtual void setText(Widget w, std::string_view text) = 0;
+  virtual void setVisible(Widget w, bool visible) = 0;
+  virtual void setEnabled(Widget w, bool enabled) = 0;
+  virtual void setPicture(Widget w, Picture picture) = 0;
+  virtual void setValue(Widget w, bool lit) = 0;  // a roulette light
+
+  // The final-bonus window comes into being hidden, every widget at its creation value.
+  virtual void windowCreated(Window window) = 0;
+  virtual void windowDestroyed(Window window) = 0;
+  virtual void setWindowOpen(Window window, bool open) = 0;
+
+  // Modal: game time stands still and no click reaches the game until it returns.
+  virtual MessageAnswer messageBox(const MessageBox& box) = 0;
+  // Replaces the results file whole, or leaves the previous one untouched.
+  virtual WriteError writeResultsFile(std::string_view contents) = 0;
+  virtual void exitProgram() = 0;
+};
+
+}  // namespace ayaboshi

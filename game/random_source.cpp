@@ -1,0 +1,61 @@
+#include "random_source.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace ayaboshi {
+
+namespace {
+
+// SplitMix64: a small, fast generator whose every output is a full mix of its state.
+uint64_t splitMix(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31U);
+}
+
+}  // namespace
+
+RandomSource::RandomSource(uint64_t seed, Clock clock) : state_(seed), clock_(clock) {}
+
+RandomSource RandomSource::clockSeeded(Clock clock) {
+  RandomSource source(clock(), clock);
+  source.reseed();
+  return source;
+}
+
+RandomSource RandomSource::seeded(uint64_t seed) { return RandomSource(seed, nullptr); }
+
+uint64_t RandomSource::steadyNanoseconds() {
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+float RandomSource::next() {
+  if (!scripted_.empty()) {
+    const float r = scripted_.front();
+    scripted_.pop_front();
+    return r;
+  }
+  // The top 24 bits give every float in [0, 1) with step 2^-24, never 1.
+  return static_cast<float>(splitMix(state_) >> 40U) * 0x1.0p-24F;
+}
+
+void RandomSource::reseed() {
+  if (clock_ == nullptr) return;
+  // Mixing into the running state (not replacing it) keeps equal clock readings apart.
+  state_ ^= clock_();
+  splitMix(state_);
+}
+
+int16_t randomInRange(RandomSource& random, int16_t lo, int16_t hi) {
+  const double r = random.next();
+  // In double the product of a float below 1 and a span below 2^16 is exact, so the floor
+  // stays below the span; the clamp guards against an out-of-range scripted value.
+  const double span = static_cast<double>(hi) - lo + 1.0;
+  const double offset = std::clamp(std::floor(span * r), 0.0, span - 1.0);
+  return static_cast<int16_t>(lo + static_cast<int32_t>(offset));
+}
+
+}  // namespace ayaboshi

@@ -1,0 +1,53 @@
+// The results file kekka.txt: one three-line record of the last game, with check digits.
+//
+// Record "B" (a finished game):      Record "A" (stopped at the payout limit):
+//   <gameScore>                         <bonus plays of the award started so far>
+//   "B"                                 "A"
+//   "<d1><d2><d3>"                      "<d1><d2><d3>"
+// Every line ends in CR LF; the file is ASCII only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "port.h"
+
+namespace ayaboshi {
+
+inline constexpr std::string_view kResultsFileName = "kekka.txt";
+
+// The constants of the check digits. Readers of the file need the same values.
+namespace check {
+inline constexpr int64_t kFirstScoreModulus = 9;      // d1 of "B"
+inline constexpr int64_t kSecondScoreModulus = 1009;  // d2 of "B", before the digit modulus
+inline constexpr int64_t kDigitModulus = 10;          // shared by both records
+inline constexpr int64_t kFirstCountMultiplier = 7;   // d1 of "A"
+inline constexpr int64_t kCountAddend = 3;            // d2 of "A"
+inline constexpr int64_t kSecondCountMultiplier = 9;  // d2 of "A"
+inline constexpr int64_t kCountModulus = 10;          // d2 of "A"
+}  // namespace check
+
+// From the score; a score and its negative share them.
+std::string scoreCheckDigits(int32_t gameScore);
+// From the bonus plays left at the moment of the stop.
+std::string limitCheckDigits(int16_t bonusPlaysLeft);
+
+std::string gameRecord(int32_t gameScore);
+std::string limitRecord(int16_t bonusPlaysAwarded, int16_t bonusPlaysLeft);
+
+// Reading a record back (for the checker tool).
+struct RecordCheck {
+  bool valid = false;
+  char tag = 0;        // 'A' or 'B' when it could be read
+  int64_t number = 0;  // line 1
+  std::string reason;  // why it is not valid
+};
+RecordCheck checkRecord(std::string_view contents);
+
+// Replaces dir/name atomically: a new file is written beside it and renamed over it, so a
+// crash or a full disk leaves the previous record whole, and a symlink planted at the name
+// is replaced, never written through.
+WriteError replaceFileAtomically(const std::string& dir, std::string_view name, std::string_view contents);
+
+}  // namespace ayaboshi

@@ -1,0 +1,212 @@
+// Ranking the three cards, settling base points and multiplier, and the pots and prizes.
+#include <cmath>
+#include <cstdlib>
+
+#include "arithmetic.h"
+#include "game.h"
+#include "hand_table.h"
+
+namespace ayaboshi {
+
+namespace {
+
+constexpr int32_t kProgressivePotStart = 10000;
+constexpr int32_t kBewitchedPotStart = -1000;
+constexpr int32_t kPotCeiling = 1000000000;
+constexpr int32_t kBewitchedPotFloor = -1000000000;
+constexpr double kPointsLimit = 1000000000.0;
+constexpr int32_t kGoldFactorCap = 10000;
+constexpr int kPotTicks = 100;
+
+// The multiplier of the repeat rule: a repeatable rank again in the next play.
+constexpr int32_t kFirstRepeat = 25;
+constexpr int32_t kLongRepeat = 500;
+
+struct RateBand {
+  int16_t aboveRoll;
+  int16_t rate;
+};
+// Tested in order; the last band whose roll is exceeded holds.
+constexpr RateBand kRateBands[] = {{0, 1}, {40, 2}, {70, 5}, {90, 50}};
+
+// Prize values by roll band: 1-45, 46-90, 91-99, 100.
+struct PrizeBands {
+  int32_t values[4];
+};
+constexpr PrizeBands kPieDayPrizes{{8000, 16000, 40000, 400000}};
+constexpr PrizeBands kPigeonPrizes{{4000, 2000, 50000, 50000}};
+constexpr PrizeBands kTripleHeroinesPrizes{{2000, 4000, 10000, 100000}};
+
+int32_t prizeFor(const PrizeBands& bands, int16_t roll) {
+  if (roll <= 45) return bands.values[0];
+  if (roll <= 90) return bands.values[1];
+  if (roll <= 99) return bands.values[2];
+  return bands.values[3];
+}
+
+}  // namespace
+
+// ---- evaluation ----
+
+void Game::evaluateHand() {
+  if (s_.ringState == 2) --s_.kindCounts[kind::Kaede];  // the ring is no 楓
+  s_.handRank = rankHand(s_.kindCounts, s_.ringState == 2, s_.charmInPlay == 1);
+  screen_.setText(Widget::Label5, handRow(s_.handRank).text);
+  sideEffectsBeforeSettlement();
+  settleHand();
+  sideEffectsAfterSettlement();
+}
+
+void Game::sideEffectsBeforeSettlement() {
+  if (s_.handRank == 6) s_.progressivePaidPending = 1;
+  if (s_.handRank == 26) s_.bewitchedPaidPending = 1;
+  if (s_.ringState > 0) --s_.ringState;
+  if (s_.handRank != 6 && s_.progressivePaidPending == 1) resetProgressivePot();
+  if (s_.handRank != 26 && s_.bewitchedPaidPending == 1) resetBewitchedPot();
+  if (s_.handRank == 1) {
+    startHeroineChance();
+  } else {
+    s_.heroineChanceActive = 0;
+  }
+}
+
+void Game::settleHand() {
+  s_.charmInPlay = 0;
+  s_.multiplier = s_.savedMultiplier;
+  if (s_.handRank == s_.repeatRank) {
+    s_.multiplier = (s_.multiplier == kFirstRepeat || s_.multiplier == kLongRepeat) ? kLongRepeat : kFirstRepeat;
+  } else {
+    s_.multiplier = 1;
+  }
+  s_.savedMultiplier = static_cast<int16_t>(s_.multiplier);
+  if (s_.bonusPlaysLeft > 0) s_.multiplier *= s_.bonusFaceValue;
+  s_.repeatRank = s_.handRank < kFirstUnrepeatableRank ? s_.handRank : int16_t{0};
+
+  // The penalty is drawn on every evaluation, also when the table's points replace it.
+  s_.basePoints = -roll(30, 200);
+  switch (handRow(s_.handRank).pays) {
+    case Pays::Fixed: s_.basePoints = handRow(s_.handRank).points; break;
+    case Pays::TripleHeroinesPrize: s_.basePoints = s_.tripleHeroinesPrize; break;
+    case Pays::PieDayPrize: s_.basePoints = s_.pieDayPrize; break;
+    case Pays::PigeonPrize: s_.basePoints = s_.pigeonPrize; break;
+    case Pays::ProgressivePot: s_.basePoints = s_.progressivePot; break;
+    case Pays::BewitchedPot: s_.basePoints = s_.bewitchedPot; break;
+    case Pays::Penalty: break;
+  }
+}
+
+void Game::sideEffectsAfterSettlement() {
+  if (s_.handRank == 1) ++s_.finalBonusCounts[0];
+  if (s_.handRank == 6) ++s_.finalBonusCounts[1];
+  if (s_.handRank == 5) ++s_.finalBonusCounts[2];
+  const bool yoshihiroBeside = s_.slotKinds[0] == kind::Yoshihiro || s_.slotKinds[2] == kind::Yoshihiro;
+  if (yoshihiroBeside && s_.slotKinds[1] == kind::Kaede && s_.bonusPlaysLeft == 0) startKaedeBonus();
+  if (s_.handRank == 2) {
+    startThreeCardChance();  // it starts the settlement itself after its reveal
+  } else {
+    start(TimerId::Timer10);
+  }
+}
+
+void Game::resetProgressivePot() {
+  s_.progressivePot = kProgressivePotStart;
+  screen_.setNumber(Widget::Label43, s_.progressivePot);
+  s_.progressivePaidPending = 0;
+}
+
+void Game::resetBewitchedPot() {
+  s_.bewitchedPot = kBewitchedPotStart;
+  screen_.setNumber(Widget::Label45, s_.bewitchedPot);
+  s_.bewitchedPaidPending = 0;
+}
+
+void Game::startHeroineChance() {
+  lockStart();
+  s_.heroineChanceActive = 1;
+  s_.bannerTicks = 0;
+  start(TimerId::Timer9);
+}
+
+void Game::startThreeCardChance() {
+  s_.threeCardSlot = 0;
+  s_.bannerTicks = 0;
+  s_.threeCardPauseTicks = 0;
+  s_.threeCardFactor = 1;
+  start(TimerId::Timer11);
+}
+
+void Game::startKaedeBonus() {
+  s_.bannerTicks = 0;
+  s_.kaedeBonusPending = 1;
+  start(TimerId::Timer15);
+}
+
+// ---- rate and prizes, drawn at START ----
+
+void Game::chooseProgressiveRate() {
+  s_.progressiveRoll = roll(1, 100);
+  int16_t rateIndex = 0;
+  for (int16_t i = 0; i < static_cast<int16_t>(std::size(kRateBands)); ++i) {
+    if (s_.progressiveRoll > kRateBands[i].aboveRoll) rateIndex = i;
+  }
+  s_.progressiveRate = kRateBands[rateIndex].rate;
+  screen_.setPicture(Widget::Image4, Picture::rate(rateIndex));
+}
+
+void Game::rollPrizeValues() {
+  const int16_t a = roll(1, 100);
+  const int16_t b = roll(1, 100);
+  const int16_t c = roll(1, 100);
+  s_.pieDayPrize = prizeFor(kPieDayPrizes, a);
+  s_.pigeonPrize = prizeFor(kPigeonPrizes, b);
+  s_.tripleHeroinesPrize = prizeFor(kTripleHeroinesPrizes, c);
+  screen_.setNumber(Widget::Label46, s_.pieDayPrize);
+  screen_.setNumber(Widget::Label47, s_.pigeonPrize);
+  screen_.setNumber(Widget::Label48, s_.tripleHeroinesPrize);
+}
+
+// ---- the settlement tick ----
+
+void Game::settlePlay() {
+  const int32_t keep = s_.multiplier;
+  if (s_.goldFactor > kGoldFactorCap) s_.goldFactor = kGoldFactorCap;
+  // Repeat rule, bonus face and gold cards can together pass the 32-bit range: the products
+  // and the score saturate, and the limit below brings the points back within ±1000000000.
+  if (s_.handRank != kNoHand) s_.multiplier = saturatingMultiply(s_.multiplier, s_.goldFactor);
+  // basePoints is never 0 (every rank pays something non-zero); guard the division anyway.
+  const double limit = s_.basePoints == 0 ? kPointsLimit
+                                          : std::fabs(roundHalfEven(kPointsLimit / s_.basePoints));
+  screen_.setNumber(Widget::Label15, s_.multiplier);
+  if (s_.multiplier > limit) s_.multiplier = static_cast<int32_t>(limit);
+  s_.basePoints = saturatingMultiply(s_.multiplier, s_.basePoints);
+  s_.multiplier = keep;
+  screen_.setNumber(Widget::Label9, s_.basePoints);
+  s_.gameScore = saturatingAdd(s_.gameScore, s_.basePoints);
+  if (s_.handRank != 6 && s_.basePoints > 0) growPots();
+  screen_.setNumber(Widget::Label11, s_.gameScore);
+  for (const Widget w : {Widget::Label9, Widget::Label10, Widget::Label15, Widget::Label16}) {
+    screen_.setVisible(w, true);
+  }
+  s_.postPlayTicks = 0;
+  releaseStart();
+  start(TimerId::Timer14);
+  stop(TimerId::Timer10);
+}
+
+void Game::growPots() {
+  s_.potTicks = 0;
+  s_.potStep = static_cast<float>(s_.basePoints / 100.0 * s_.progressiveRate);
+  const double v = static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * 10.0;
+  s_.bewitchedPot = v < kBewitchedPotFloor ? kBewitchedPotFloor : static_cast<int32_t>(roundHalfEven(v));
+  screen_.setNumber(Widget::Label45, s_.bewitchedPot);
+  start(TimerId::Timer19);
+}
+
+void Game::potTick() {
+  const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
+  s_.progressivePot = v >= kPotCeiling ? kPotCeiling : static_cast<int32_t>(roundHalfEven(v));
+  screen_.setNumber(Widget::Label43, s_.progressivePot);
+  if (++s_.potTicks == kPotTicks) stop(TimerId::Timer19);
+}
+
+}  // namespace ayaboshi

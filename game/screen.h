@@ -1,0 +1,57 @@
+// The game's picture of the screen: the last value of every widget property. It forwards
+// only real changes to the port, and tells the game whether a click can reach a widget.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "port.h"
+#include "widgets.h"
+
+namespace ayaboshi {
+
+class Screen {
+ public:
+  struct WidgetState {
+    std::string text;
+    bool visible = true;
+    bool enabled = true;
+    bool value = false;
+    Picture picture;
+  };
+
+  explicit Screen(Port& port);
+
+  void setText(Widget w, std::string_view text);
+  void setNumber(Widget w, long long value) { setText(w, std::to_string(value)); }
+  void setVisible(Widget w, bool visible);
+  void setEnabled(Widget w, bool enabled);
+  void setPicture(Widget w, Picture picture);
+  // Lights one roulette light; the others of the group go out.
+  void light(int index);
+
+  void createFinalBonusWindow();
+  void destroyFinalBonusWindow();
+  void setFinalBonusWindowShown(bool shown);
+
+  const WidgetState& state(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
+  bool exists(Window window) const { return window == Window::Main || form2Exists_; }
+  bool open(Window window) const { return window == Window::Main || form2Shown_; }
+  // A click reaches a widget only when its window is shown and it is visible and enabled.
+  bool clickable(Widget w) const;
+
+  Port& port() { return port_; }
+
+ private:
+  WidgetState& mutableState(Widget w) { return widgets_[static_cast<std::size_t>(w)]; }
+  bool live(Widget w) const { return widgetInfo(w).window == Window::Main || form2Exists_; }
+  void resetWidgets(Window window);
+
+  Port& port_;
+  std::array<WidgetState, kWidgetCount> widgets_;
+  bool form2Exists_ = false;
+  bool form2Shown_ = false;
+};
+
+}  // namespace ayaboshi

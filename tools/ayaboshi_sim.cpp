@@ -1,0 +1,45 @@
+// ayaboshi-sim: the game without a window, on a virtual clock.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string_view>
+
+#include "replay.h"
+#include "results_file.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: ayaboshi-sim replay SCRIPT   run a script of clicks and print the trace\n"
+    "       ayaboshi-sim verify [FILE]   check a results file (default kekka.txt)\n";
+
+int verifyMain(std::string_view path) {
+  std::ifstream file{std::string(path), std::ios::binary};
+  if (!file) {
+    std::cout << "unreadable " << path << '\n';
+    return 2;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    std::cout << "unreadable " << path << '\n';
+    return 2;
+  }
+  const ayaboshi::RecordCheck check = ayaboshi::checkRecord(text.str());
+  if (check.valid) {
+    std::cout << "valid " << check.tag << ' ' << check.number << '\n';
+    return 0;
+  }
+  std::cout << "invalid: " << check.reason << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view command = argc > 1 ? argv[1] : "";
+  if (command == "replay" && argc == 3) return ayaboshi::replayMain(argv[2], std::cout, std::cerr);
+  if (command == "verify" && argc <= 3) return verifyMain(argc == 3 ? argv[2] : "kekka.txt");
+  std::cerr << kUsage;
+  return 2;
+}

@@ -1,0 +1,234 @@
+#include "replay.h"
+
+#include <charconv>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "game.h"
+#include "trace_port.h"
+
+namespace ayaboshi {
+
+namespace {
+
+constexpr std::string_view kClickTargets[] = {"Command2", "Command3", "Image1(0)",
+                                              "Image1(1)", "Image1(2)", "Form2.Command1"};
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+template <class T>
+std::optional<T> number(std::string_view text) {
+  T value{};
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<float> randomValue(std::string_view text) {
+  const auto value = number<float>(text);
+  if (!value || !(*value >= 0.0F && *value < 1.0F)) return std::nullopt;
+  return value;
+}
+
+std::optional<MessageAnswer> answer(std::string_view text) {
+  if (text == "ok") return MessageAnswer::Ok;
+  if (text == "yes") return MessageAnswer::Yes;
+  if (text == "no") return MessageAnswer::No;
+  return std::nullopt;
+}
+
+// One line into a command, or the reason it is malformed.
+std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string_view>& w) {
+  ScriptCommand c;
+  const std::string_view verb = w[0];
+  if (verb == "seed") {
+    if (w.size() != 2) return std::string("seed takes one number");
+    const auto seed = number<uint64_t>(w[1]);
+    if (!seed) return "seed is not a whole number: " + std::string(w[1]);
+    c.kind = ScriptCommand::Kind::Seed;
+    c.seed = *seed;
+    return c;
+  }
+  if (verb == "r") {
+    if (w.size() < 2) return std::string("r takes one or more values in [0, 1)");
+    c.kind = ScriptCommand::Kind::Randoms;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      const auto r = randomValue(w[i]);
+      if (!r) return "not a value in [0, 1): " + std::string(w[i]);
+      c.randoms.push_back(*r);
+    }
+    return c;
+  }
+  if (verb == "answer") {
+    if (w.size() < 2) return std::string("answer takes ok, yes or no");
+    c.kind = ScriptCommand::Kind::Answers;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      const auto a = answer(w[i]);
+      if (!a) return "not an answer (ok, yes, no): " + std::string(w[i]);
+      c.answers.push_back(*a);
+    }
+    return c;
+  }
+  if (verb == "dump") {
+    if (w.size() != 1) return std::string("dump takes nothing");
+    c.kind = ScriptCommand::Kind::Dump;
+    return c;
+  }
+  if (verb == "until") {
+    const auto t = w.size() == 2 ? number<int64_t>(w[1]) : std::nullopt;
+    if (!t || *t < 0) return std::string("until takes a time in ms");
+    c.kind = ScriptCommand::Kind::Until;
+    c.time = *t;
+    return c;
+  }
+  if (verb == "at") {
+    const auto t = w.size() >= 2 ? number<int64_t>(w[1]) : std::nullopt;
+    if (!t || *t < 0) return std::string("at takes a time in ms");
+    c.time = *t;
+    if (w.size() == 4 && w[2] == "click") {
+      for (const std::string_view target : kClickTargets) {
+        if (w[3] == target) {
+          c.kind = ScriptCommand::Kind::Click;
+          c.target = target;
+          return c;
+        }
+      }
+      return "nothing to click by that name: " + std::string(w[3]);
+    }
+    if (w.size() == 4 && w[2] == "menu" && w[3] == "syur") {
+      c.kind = ScriptCommand::Kind::Quit;
+      return c;
+    }
+    if (w.size() == 4 && w[2] == "close" && (w[3] == "Main" || w[3] == "Form2")) {
+      c.kind = ScriptCommand::Kind::Close;
+      c.target = w[3];
+      return c;
+    }
+    return std::string("at T takes click NAME, menu syur, or close Main|Form2");
+  }
+  return "unknown command: " + std::string(verb);
+}
+
+}  // namespace
+
+std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text) {
+  std::vector<ScriptCommand> script;
+  int lineNumber = 0;
+  int64_t lastTime = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto w = words(line);
+    if (w.empty() || w[0].front() == '#') continue;
+    auto parsed = parseLine(w);
+    if (auto* message = std::get_if<std::string>(&parsed)) return ScriptError{lineNumber, *message};
+    auto& command = std::get<ScriptCommand>(parsed);
+    command.line = lineNumber;
+    const bool timed = command.kind == ScriptCommand::Kind::Click || command.kind == ScriptCommand::Kind::Quit ||
+                       command.kind == ScriptCommand::Kind::Close || command.kind == ScriptCommand::Kind::Until;
+    if (timed) {
+      if (command.time < lastTime) {
+        return ScriptError{lineNumber, "time goes back: " + std::to_string(command.time) + " after " +
+                                           std::to_string(lastTime)};
+      }
+      lastTime = command.time;
+    }
+    script.push_back(std::move(command));
+  }
+  return script;
+}
+
+void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, const std::string& resultsDir) {
+  RandomSource random = RandomSource::seeded(1);
+  TracePort port(out, resultsDir);
+  Game game(port, random);
+  port.attach(game.screen(), game.scheduler());
+  game.scheduler().setListener(&port);
+  game.load();
+  port.printSnapshot();
+
+  for (const ScriptCommand& c : script) {
+    if (port.exited()) break;
+    switch (c.kind) {
+      case ScriptCommand::Kind::Seed:
+        random.setSeed(c.seed);
+        break;
+      case ScriptCommand::Kind::Randoms:
+        for (const float r : c.randoms) random.queue(r);
+        break;
+      case ScriptCommand::Kind::Answers:
+        for (const MessageAnswer a : c.answers) port.queueAnswer(a);
+        break;
+      case ScriptCommand::Kind::Until:
+        game.advanceTo(c.time);
+        break;
+      case ScriptCommand::Kind::Click: {
+        game.advanceTo(c.time);
+        if (port.exited()) break;
+        bool handled = false;
+        if (c.target == "Command2") {
+          handled = game.clickStart();
+        } else if (c.target == "Command3") {
+          handled = game.clickChange();
+        } else if (c.target == "Form2.Command1") {
+          handled = game.clickFinalBonusClose();
+        } else {
+          handled = game.clickCard(c.target[7] - '0');  // "Image1(N)"
+        }
+        if (!handled) out << game.scheduler().now() << " ignored click " << c.target << '\n';
+        break;
+      }
+      case ScriptCommand::Kind::Quit:
+        game.advanceTo(c.time);
+        if (!port.exited()) game.chooseQuit();
+        break;
+      case ScriptCommand::Kind::Close:
+        game.advanceTo(c.time);
+        if (port.exited()) break;
+        if (c.target == "Main") {
+          game.closeMainWindow();
+        } else {
+          game.closeFinalBonusWindow();
+        }
+        break;
+      case ScriptCommand::Kind::Dump:
+        forEachField(game.state(), [&](std::string_view name, const std::string& value) {
+          out << game.scheduler().now() << " state " << name << ' ' << value << '\n';
+        });
+        break;
+    }
+  }
+}
+
+int replayMain(std::string_view path, std::ostream& out, std::ostream& err) {
+  std::ifstream file{std::string(path), std::ios::binary};
+  if (!file) {
+    err << "ayaboshi-sim: cannot read the script " << path << '\n';
+    return 2;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto parsed = parseScript(text.str());
+  if (const auto* error = std::get_if<ScriptError>(&parsed)) {
+    err << path << ':' << error->line << ": " << error->message << '\n';
+    return 2;
+  }
+  runScript(std::get<std::vector<ScriptCommand>>(parsed), out);
+  return 0;
+}
+
+}  // namespace ayaboshi

@@ -1,0 +1,164 @@
+#include "trace_port.h"
+
+#include <utility>
+
+#include "results_file.h"
+
+namespace ayaboshi {
+
+namespace {
+std::string_view windowName(Window w) { return w == Window::Main ? "Main" : "Form2"; }
+}  // namespace
+
+TracePort::TracePort(std::ostream& out, std::string resultsDir)
+    : out_(out), resultsDir_(std::move(resultsDir)) {
+  for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = kTimers[i].interval;
+}
+
+std::ostream& TracePort::line() { return out_ << (clock_ != nullptr ? clock_->now() : 0) << ' '; }
+
+std::string TracePort::quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string TracePort::pictureText(Picture p) {
+  switch (p.bank) {
+    case Picture::Bank::Face: return "face:" + std::to_string(p.index);
+    case Picture::Bank::Rate: return "rate:" + std::to_string(p.index);
+    case Picture::Bank::Back: break;
+  }
+  return "back";
+}
+
+void TracePort::printWidget(Widget w) {
+  const WidgetInfo& info = widgetInfo(w);
+  const Screen::WidgetState& s = screen_->state(w);
+  switch (info.kind) {
+    case WidgetKind::Label:
+      setText(w, s.text);
+      setVisible(w, s.visible);
+      break;
+    case WidgetKind::Button:
+      setText(w, s.text);
+      setVisible(w, s.visible);
+      setEnabled(w, s.enabled);
+      break;
+    case WidgetKind::Picture:
+      setPicture(w, s.picture);
+      setVisible(w, s.visible);
+      break;
+    case WidgetKind::Option:
+      setVisible(w, s.visible);
+      setValue(w, s.value);
+      break;
+  }
+}
+
+void TracePort::printTimer(TimerId id) {
+  const TimerSeen& t = timers_[static_cast<std::size_t>(id)];
+  line() << timerInfo(id).name << " enabled " << (t.enabled ? 1 : 0) << '\n';
+  line() << timerInfo(id).name << " interval " << t.interval << '\n';
+}
+
+void TracePort::printSnapshot() {
+  live_ = true;
+  line() << "Main open 1\n";
+  line() << "Form2 open 0\n";
+  for (std::size_t i = 0; i < kWidgetCount; ++i) {
+    if (kWidgets[i].window == Window::Main) printWidget(static_cast<Widget>(i));
+  }
+  for (std::size_t i = 0; i < kTimerCount; ++i) {
+    if (static_cast<TimerId>(i) != TimerId::Form2Timer1) printTimer(static_cast<TimerId>(i));
+  }
+}
+
+void TracePort::setText(Widget w, std::string_view text) {
+  if (!live_) return;
+  line() << widgetInfo(w).name << " text " << quoted(text) << '\n';
+}
+
+void TracePort::setVisible(Widget w, bool visible) {
+  if (!live_) return;
+  line() << widgetInfo(w).name << " visible " << (visible ? 1 : 0) << '\n';
+}
+
+void TracePort::setEnabled(Widget w, bool enabled) {
+  if (!live_) return;
+  line() << widgetInfo(w).name << " enabled " << (enabled ? 1 : 0) << '\n';
+}
+
+void TracePort::setPicture(Widget w, Picture picture) {
+  if (!live_) return;
+  line() << widgetInfo(w).name << " picture " << pictureText(picture) << '\n';
+}
+
+void TracePort::setValue(Widget w, bool lit) {
+  if (!live_) return;
+  line() << widgetInfo(w).name << " value " << (lit ? 1 : 0) << '\n';
+}
+
+void TracePort::windowCreated(Window window) {
+  if (window != Window::Form2 || screen_ == nullptr) return;
+  for (std::size_t i = 0; i < kWidgetCount; ++i) {
+    if (kWidgets[i].window == Window::Form2) printWidget(static_cast<Widget>(i));
+  }
+  TimerSeen& t = timers_[static_cast<std::size_t>(TimerId::Form2Timer1)];
+  t = {clock_->enabled(TimerId::Form2Timer1), clock_->interval(TimerId::Form2Timer1)};
+  printTimer(TimerId::Form2Timer1);
+}
+
+void TracePort::windowDestroyed(Window) {}
+
+void TracePort::setWindowOpen(Window window, bool open) {
+  if (!live_) return;
+  line() << windowName(window) << " open " << (open ? 1 : 0) << '\n';
+}
+
+MessageAnswer TracePort::messageBox(const MessageBox& box) {
+  MessageAnswer answer = box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+  if (!answers_.empty()) {
+    const MessageAnswer queued = answers_.front();
+    answers_.pop_front();
+    const bool fits = box.buttons == MessageButtons::Ok ? queued == MessageAnswer::Ok
+                                                        : queued != MessageAnswer::Ok;
+    if (fits) answer = queued;
+  }
+  static constexpr std::string_view kAnswers[] = {"ok", "yes", "no"};
+  line() << "msgbox " << quoted(box.text) << " title " << quoted(box.title) << " buttons "
+         << (box.buttons == MessageButtons::Ok ? "ok" : "yesno") << " -> "
+         << kAnswers[static_cast<int>(answer)] << '\n';
+  return answer;
+}
+
+WriteError TracePort::writeResultsFile(std::string_view contents) {
+  const WriteError error = replaceFileAtomically(resultsDir_, kResultsFileName, contents);
+  if (error == WriteError::None) line() << "file " << kResultsFileName << '\n';
+  return error;
+}
+
+void TracePort::exitProgram() {
+  line() << "exit\n";
+  exited_ = true;
+}
+
+void TracePort::timerChanged(TimerId id, bool enabled, int32_t interval) {
+  if (exited_ || !live_) return;
+  TimerSeen& seen = timers_[static_cast<std::size_t>(id)];
+  if (seen.enabled != enabled) line() << timerInfo(id).name << " enabled " << (enabled ? 1 : 0) << '\n';
+  if (seen.interval != interval) line() << timerInfo(id).name << " interval " << interval << '\n';
+  seen = {enabled, interval};
+}
+
+}  // namespace ayaboshi

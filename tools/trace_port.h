@@ -1,0 +1,66 @@
+// A port that writes every observable change as one trace line "T TARGET PROPERTY VALUE",
+// answers message boxes from a queue and writes the results file in the working directory.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <ostream>
+
+#include "port.h"
+#include "scheduler.h"
+#include "screen.h"
+
+namespace ayaboshi {
+
+class TracePort final : public Port, public TimerListener {
+ public:
+  explicit TracePort(std::ostream& out, std::string resultsDir = ".");
+
+  // The game's screen and clock, once the game exists.
+  void attach(const Screen& screen, const Scheduler& clock) {
+    screen_ = &screen;
+    clock_ = &clock;
+  }
+  void queueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+  // Every widget's and timer's state: the first lines of a trace. Changes before it (the
+  // load step) are not printed; they show in the snapshot.
+  void printSnapshot();
+  bool exited() const { return exited_; }
+
+  void setText(Widget w, std::string_view text) override;
+  void setVisible(Widget w, bool visible) override;
+  void setEnabled(Widget w, bool enabled) override;
+  void setPicture(Widget w, Picture picture) override;
+  void setValue(Widget w, bool lit) override;
+  void windowCreated(Window window) override;
+  void windowDestroyed(Window window) override;
+  void setWindowOpen(Window window, bool open) override;
+  MessageAnswer messageBox(const MessageBox& box) override;
+  WriteError writeResultsFile(std::string_view contents) override;
+  void exitProgram() override;
+  void timerChanged(TimerId id, bool enabled, int32_t interval) override;
+
+  // Text in double quotes, with '"', '\' and line breaks escaped by '\'.
+  static std::string quoted(std::string_view text);
+  static std::string pictureText(Picture picture);
+
+ private:
+  std::ostream& line();
+  void printWidget(Widget w);
+  void printTimer(TimerId id);
+
+  std::ostream& out_;
+  const Scheduler* clock_ = nullptr;
+  std::string resultsDir_;
+  const Screen* screen_ = nullptr;
+  std::deque<MessageAnswer> answers_;
+  struct TimerSeen {
+    bool enabled = false;
+    int32_t interval = 0;
+  };
+  std::array<TimerSeen, kTimerCount> timers_{};
+  bool exited_ = false;
+  bool live_ = false;
+};
+
+}  // namespace ayaboshi
