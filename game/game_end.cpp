@@ -3,6 +3,7 @@
 #include <string>
 
 #include "arithmetic.h"
+#include "final_bonus.h"
 #include "game.h"
 #include "results_file.h"
 
@@ -12,16 +13,6 @@ namespace {
 
 constexpr std::string_view kAppTitle = "綾星カードゲーム";
 constexpr int32_t kPayoutLimit = 1500000000;
-constexpr int16_t kFinalBonusCountCap = 6;
-
-// 0 pays 0; otherwise 100 × 10^n, n counted up to 6.
-int32_t finalBonusValue(int16_t count) {
-  if (count <= 0) return 0;
-  int32_t value = 100;
-  for (int16_t i = 0; i < count && i < kFinalBonusCountCap; ++i) value *= 10;
-  return value;
-}
-
 std::string_view writeFailureReason(WriteError error) {
   switch (error) {
     case WriteError::PermissionDenied: return "このフォルダーに書き込む権限がありません。";

@@ -76,6 +76,7 @@ class Scheduler {
   bool enabled(TimerId id) const { return timer(id).enabled; }
   int32_t interval(TimerId id) const { return timer(id).interval; }
   Time now() const { return now_; }
+  uint64_t ticksDelivered() const { return ticksDelivered_; }
   std::optional<Time> nextDue() const;
 
   // Delivers every tick due at or before t in order of due time, ties in arming order,
@@ -89,6 +90,7 @@ class Scheduler {
       now_ = due.due;
       // Re-arm first, so that whatever the tick does to its own timer takes precedence.
       arm(due, due.due + due.interval);
+      ++ticksDelivered_;
       onTick(*id);
     }
     if (t > now_) now_ = t;
@@ -112,6 +114,7 @@ class Scheduler {
   std::array<Timer, kTimerCount> timers_{};
   Time now_ = 0;
   uint64_t nextSequence_ = 0;
+  uint64_t ticksDelivered_ = 0;
   TimerListener* listener_ = nullptr;
 };
 

@@ -2,16 +2,22 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "odds.h"
 #include "replay.h"
+#include "stats.h"
 #include "results_file.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: ayaboshi-sim replay SCRIPT   run a script of clicks and print the trace\n"
-    "       ayaboshi-sim verify [FILE]   check a results file (default kekka.txt)\n";
+    "       ayaboshi-sim verify [FILE]   check a results file (default kekka.txt)\n"
+    "       ayaboshi-sim odds            exact odds of every hand for one play\n"
+    "       ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--json]\n";
 
 int verifyMain(std::string_view path) {
   std::ifstream file{std::string(path), std::ios::binary};
@@ -39,6 +45,8 @@ int verifyMain(std::string_view path) {
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "replay" && argc == 3) return ayaboshi::replayMain(argv[2], std::cout, std::cerr);
+  if (command == "stats") return ayaboshi::statsMain({argv + 2, argv + argc}, std::cout, std::cerr);
+  if (command == "odds" && argc == 2) return ayaboshi::oddsMain(std::cout);
   if (command == "verify" && argc <= 3) return verifyMain(argc == 3 ? argv[2] : "kekka.txt");
   std::cerr << kUsage;
   return 2;

@@ -1,0 +1,273 @@
+#include "stats.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ostream>
+
+#include "final_bonus.h"
+#include "game.h"
+#include "results_file.h"
+
+namespace ayaboshi {
+
+namespace {
+
+// A port with no screen: it watches what the game shows for the figures it counts, answers
+// every message box with its default and keeps the results file in memory.
+class CountingPort final : public Port {
+ public:
+  explicit CountingPort(StatsResult& result) : r_(result) {}
+  void attach(const Game& game) { game_ = &game; }
+
+  void setText(Widget w, std::string_view text) override {
+    if (w == Widget::Label5 && !text.empty()) ++r_.ranks[game_->state().handRank];
+  }
+  void setVisible(Widget w, bool visible) override {
+    if (w == Widget::Label21 && visible) ++r_.rouletteStops[game_->state().rouletteTarget];
+  }
+  void setEnabled(Widget, bool) override {}
+  void setPicture(Widget, Picture picture) override {
+    constexpr int32_t kFactors[] = {1, 2, 3, 5, 10, 20, 100};
+    const int i = picture.index - face::FirstNumberCard;
+    if (picture.bank == Picture::Bank::Face && i >= 0 && i < 7) ++r_.threeCardFactors[kFactors[i]];
+  }
+  void setValue(Widget, bool) override {}
+  void windowCreated(Window) override {}
+  void windowDestroyed(Window) override {}
+  void setWindowOpen(Window, bool) override {}
+  MessageAnswer messageBox(const MessageBox& box) override {
+    if (box.text == "おわりです") {
+      ++r_.games;
+      for (const int16_t count : game_->state().finalBonusCounts) ++r_.finalBonusValues[finalBonusValue(count)];
+    }
+    if (box.text == "打ち止め！") {
+      ++r_.limitStops;
+      r_.scores.push_back(game_->state().gameScore);
+    }
+    return box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+  }
+  WriteError writeResultsFile(std::string_view contents) override {
+    const RecordCheck check = checkRecord(contents);
+    if (!check.valid) ++r_.invalidRecords;
+    if (check.tag == 'B') r_.scores.push_back(check.number);
+    return WriteError::None;
+  }
+  void exitProgram() override {}
+
+ private:
+  StatsResult& r_;
+  const Game* game_ = nullptr;
+};
+
+struct HoldKey {
+  Middle middle;
+  CardKind left;
+  CardKind right;
+};
+
+// The best holds for every deal, worked out once each.
+class HoldTable {
+ public:
+  std::array<bool, 3> holds(Middle middle, const std::array<CardKind, 3>& dealt) {
+    const std::size_t key = (static_cast<std::size_t>(middle) * kKindCount + static_cast<std::size_t>(dealt[0])) * kKindCount +
+                            static_cast<std::size_t>(dealt[2]);
+    if (!known_[key]) {
+      table_[key] = bestHolds(middle, dealt);
+      known_[key] = true;
+    }
+    return table_[key];
+  }
+
+ private:
+  static constexpr std::size_t kSize = 8 * kKindCount * kKindCount;
+  std::array<std::array<bool, 3>, kSize> table_{};
+  std::array<bool, kSize> known_{};
+};
+
+void drawProgress(int64_t done, int64_t total) {
+  constexpr int kWidth = 40;
+  const int filled = total > 0 ? static_cast<int>(kWidth * done / total) : kWidth;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.resize(kWidth, '.');
+  std::fprintf(stderr, "\r[%s] %lld/%lld games", bar.c_str(), static_cast<long long>(done),
+               static_cast<long long>(total));
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+StatsResult runStats(const StatsOptions& options) {
+  StatsResult r;
+  RandomSource random = RandomSource::seeded(options.seed);
+  CountingPort port(r);
+  Game game(port, random);
+  port.attach(game);
+  game.load();
+  HoldTable table;
+  const Screen& screen = game.screen();
+  const auto started = std::chrono::steady_clock::now();
+  int64_t shown = -1;
+
+  while (r.games < options.games) {
+    if (screen.clickable(Widget::Command2)) {
+      game.clickStart();
+      ++r.plays;
+      if (game.state().bonusPlaysLeft > 0) {
+        ++r.bonusPlays;
+        ++r.bonusFaces[game.state().bonusFaceSelector];
+      }
+    } else if (screen.clickable(Widget::Command3)) {
+      const GameState& s = game.state();
+      std::array<bool, 3> holds{false, false, false};
+      if (options.holds == HoldPolicy::All) holds = {true, true, true};
+      if (options.holds == HoldPolicy::Best) {
+        const Middle middle = s.bonusPlaysLeft > 0 ? s.bonusFaceSelector : kOrdinaryPlay;
+        holds = table.holds(middle, s.slotKinds);
+      }
+      for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (holds[static_cast<std::size_t>(slot)]) game.clickCard(slot);
+      }
+      game.clickChange();
+    } else if (const auto due = game.scheduler().nextDue()) {
+      game.advanceTo(*due);
+    } else {
+      break;  // nothing left to happen and nothing to click: the game would be stuck
+    }
+    if (options.progress && r.games != shown && (r.games % 256 == 0 || r.games == options.games)) {
+      shown = r.games;
+      drawProgress(r.games, options.games);
+    }
+  }
+  if (options.progress) std::fputc('\n', stderr);
+  r.ticks = game.scheduler().ticksDelivered();
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return r;
+}
+
+namespace {
+
+struct Summary {
+  double mean = 0, median = 0, spread = 0;
+  int64_t lowest = 0, highest = 0;
+};
+
+Summary summarise(std::vector<int64_t> v) {
+  Summary s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (const int64_t x : v) sum += static_cast<double>(x);
+  s.mean = sum / static_cast<double>(v.size());
+  const std::size_t n = v.size();
+  s.median = n % 2 == 1 ? static_cast<double>(v[n / 2]) : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
+  double squares = 0;
+  for (const int64_t x : v) squares += (static_cast<double>(x) - s.mean) * (static_cast<double>(x) - s.mean);
+  s.spread = std::sqrt(squares / static_cast<double>(n));
+  s.lowest = v.front();
+  s.highest = v.back();
+  return s;
+}
+
+template <class Map>
+void printCounts(std::ostream& out, std::string_view title, const Map& counts, bool json, bool& first) {
+  if (json) {
+    out << (first ? "" : ",\n") << "  \"" << title << "\": {";
+    bool firstEntry = true;
+    for (const auto& [key, count] : counts) {
+      out << (firstEntry ? "" : ", ") << '"' << key << "\": " << count;
+      firstEntry = false;
+    }
+    out << '}';
+    first = false;
+    return;
+  }
+  out << title << ":\n";
+  int64_t total = 0;
+  for (const auto& entry : counts) total += entry.second;
+  for (const auto& [key, count] : counts) {
+    out << "  " << key << '\t' << count << '\t' << (total > 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(total) : 0.0) << " %\n";
+  }
+}
+
+}  // namespace
+
+void printStats(const StatsResult& r, const StatsOptions& options, std::ostream& out) {
+  const Summary s = summarise(r.scores);
+  out.setf(std::ios::fixed);
+  out.precision(2);
+  if (options.json) {
+    out << "{\n  \"games\": " << r.games << ",\n  \"plays\": " << r.plays << ",\n  \"bonusPlays\": " << r.bonusPlays
+        << ",\n  \"holds\": \"" << policyName(options.holds) << "\",\n  \"seed\": " << options.seed
+        << ",\n  \"score\": {\"mean\": " << s.mean << ", \"median\": " << s.median << ", \"spread\": " << s.spread
+        << ", \"lowest\": " << s.lowest << ", \"highest\": " << s.highest << "},\n  \"limitStops\": " << r.limitStops
+        << ",\n  \"invalidRecords\": " << r.invalidRecords << ",\n";
+  } else {
+    out << "games " << r.games << "  plays " << r.plays << "  bonus plays " << r.bonusPlays << "  holds "
+        << policyName(options.holds) << "  seed " << options.seed << '\n'
+        << "score per game: mean " << s.mean << "  median " << s.median << "  spread " << s.spread << "  lowest "
+        << s.lowest << "  highest " << s.highest << '\n'
+        << "payout-limit stops " << r.limitStops << "  invalid records " << r.invalidRecords << '\n';
+  }
+  bool first = true;
+  printCounts(out, "ranks", r.ranks, options.json, first);
+  printCounts(out, "rouletteStops", r.rouletteStops, options.json, first);
+  printCounts(out, "bonusFaces", r.bonusFaces, options.json, first);
+  printCounts(out, "threeCardFactors", r.threeCardFactors, options.json, first);
+  printCounts(out, "finalBonusValues", r.finalBonusValues, options.json, first);
+  if (options.json) out << "\n}\n";
+}
+
+int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  StatsOptions options;
+  options.progress = ::isatty(2) == 1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    auto number = [&](auto& target) {
+      const std::string& v = args[++i];
+      const auto res = std::from_chars(v.data(), v.data() + v.size(), target);
+      return res.ec == std::errc{} && res.ptr == v.data() + v.size();
+    };
+    if (a == "--games" && hasValue) {
+      if (!number(options.games) || options.games < 0) {
+        err << "stats: --games takes a whole number\n";
+        return 2;
+      }
+    } else if (a == "--seed" && hasValue) {
+      if (!number(options.seed)) {
+        err << "stats: --seed takes a whole number\n";
+        return 2;
+      }
+    } else if (a == "--holds" && hasValue) {
+      const std::string& v = args[++i];
+      if (v == "none") {
+        options.holds = HoldPolicy::None;
+      } else if (v == "all") {
+        options.holds = HoldPolicy::All;
+      } else if (v == "best") {
+        options.holds = HoldPolicy::Best;
+      } else {
+        err << "stats: --holds takes none, all or best\n";
+        return 2;
+      }
+    } else if (a == "--json") {
+      options.json = true;
+    } else {
+      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--json]\n";
+      return 2;
+    }
+  }
+  const StatsResult result = runStats(options);
+  printStats(result, options, out);
+  // Speed varies from run to run, so it goes to standard error and the figures above stay
+  // the same for the same seed.
+  err << "throughput: " << static_cast<double>(result.games) / std::max(result.seconds, 1e-9) << " games/s, "
+      << static_cast<double>(result.ticks) / std::max(result.seconds, 1e-9) << " timer ticks/s\n";
+  return result.games == options.games ? 0 : 1;
+}
+
+}  // namespace ayaboshi

@@ -1,0 +1,45 @@
+// ayaboshi-sim stats: whole games with the real game logic on the virtual clock, played by a
+// player who presses START as soon as it can and Change right after the deal.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "odds.h"
+
+namespace ayaboshi {
+
+struct StatsOptions {
+  int64_t games = 1000;
+  uint64_t seed = 1;
+  HoldPolicy holds = HoldPolicy::Best;
+  bool json = false;
+  bool progress = false;  // a progress bar on standard error
+};
+
+struct StatsResult {
+  int64_t games = 0;
+  int64_t plays = 0;
+  int64_t bonusPlays = 0;
+  std::vector<int64_t> scores;  // the recorded score of every game
+  std::map<int, int64_t> ranks;
+  std::map<int, int64_t> rouletteStops;
+  std::map<int, int64_t> bonusFaces;         // by selector 2..7
+  std::map<int, int64_t> threeCardFactors;   // by factor 1..100, one count per card
+  std::map<int64_t, int64_t> finalBonusValues;  // by value, one count per hand of the window
+  int64_t limitStops = 0;
+  int64_t invalidRecords = 0;
+  uint64_t ticks = 0;
+  double seconds = 0.0;
+};
+
+StatsResult runStats(const StatsOptions& options);
+void printStats(const StatsResult& result, const StatsOptions& options, std::ostream& out);
+
+// The command; arguments after "stats".
+int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace ayaboshi
