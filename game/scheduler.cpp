@@ -1,5 +1,7 @@
 #include "scheduler.h"
 
+#include <bit>
+
 namespace ayaboshi {
 
 Scheduler::Scheduler() {
@@ -10,6 +12,12 @@ void Scheduler::arm(Timer& t, Time due) {
   t.armed = t.interval > 0;
   t.due = due;
   t.sequence = nextSequence_++;
+  setArmedBit(t);
+}
+
+void Scheduler::setArmedBit(const Timer& t) {
+  const auto bit = uint32_t{1} << static_cast<uint32_t>(&t - timers_.data());
+  armedMask_ = (t.enabled && t.armed) ? (armedMask_ | bit) : (armedMask_ & ~bit);
 }
 
 void Scheduler::notify(TimerId id) {
@@ -24,6 +32,7 @@ void Scheduler::setEnabled(TimerId id, bool enabled) {
     arm(t, now_ + t.interval);
   } else {
     t.armed = false;
+    setArmedBit(t);
   }
   notify(id);
 }
@@ -40,6 +49,7 @@ void Scheduler::reset(TimerId id) {
   Timer& t = timer(id);
   t = Timer{};
   t.interval = timerInfo(id).interval;
+  setArmedBit(t);
 }
 
 void Scheduler::stopAllSilently() {
@@ -47,14 +57,17 @@ void Scheduler::stopAllSilently() {
     t.enabled = false;
     t.armed = false;
   }
+  armedMask_ = 0;
 }
 
 std::optional<TimerId> Scheduler::nextDueUpTo(Time limit) const {
   std::optional<TimerId> best;
   const Timer* bestTimer = nullptr;
-  for (std::size_t i = 0; i < kTimerCount; ++i) {
+  // Only the few armed timers are looked at: this runs once for every tick.
+  for (uint32_t mask = armedMask_; mask != 0; mask &= mask - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(mask));
     const Timer& t = timers_[i];
-    if (!t.enabled || !t.armed || t.due > limit) continue;
+    if (t.due > limit) continue;
     if (bestTimer == nullptr || t.due < bestTimer->due ||
         (t.due == bestTimer->due && t.sequence < bestTimer->sequence)) {
       bestTimer = &t;
@@ -66,8 +79,9 @@ std::optional<TimerId> Scheduler::nextDueUpTo(Time limit) const {
 
 std::optional<Scheduler::Time> Scheduler::nextDue() const {
   std::optional<Time> due;
-  for (const Timer& t : timers_) {
-    if (t.enabled && t.armed && (!due || t.due < *due)) due = t.due;
+  for (uint32_t mask = armedMask_; mask != 0; mask &= mask - 1) {
+    const Timer& t = timers_[static_cast<std::size_t>(std::countr_zero(mask))];
+    if (!due || t.due < *due) due = t.due;
   }
   return due;
 }

@@ -108,6 +108,7 @@ class Scheduler {
   Timer& timer(TimerId id) { return timers_[static_cast<std::size_t>(id)]; }
   const Timer& timer(TimerId id) const { return timers_[static_cast<std::size_t>(id)]; }
   void arm(Timer& t, Time due);
+  void setArmedBit(const Timer& t);
   std::optional<TimerId> nextDueUpTo(Time t) const;
   void notify(TimerId id);
 
@@ -115,6 +116,8 @@ class Scheduler {
   Time now_ = 0;
   uint64_t nextSequence_ = 0;
   uint64_t ticksDelivered_ = 0;
+  uint32_t armedMask_ = 0;  // bit i: timer i is enabled and armed
+  static_assert(kTimerCount <= 32);
   TimerListener* listener_ = nullptr;
 };
 

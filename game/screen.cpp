@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <charconv>
+
 namespace ayaboshi {
 
 Screen::Screen(Port& port) : port_(port) { resetWidgets(Window::Main); }
@@ -17,6 +19,12 @@ void Screen::setText(Widget w, std::string_view text) {
   if (!live(w) || s.text == text) return;
   s.text = text;
   port_.setText(w, text);
+}
+
+void Screen::setNumber(Widget w, int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  setText(w, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void Screen::setVisible(Widget w, bool visible) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,8 @@ class Screen {
   explicit Screen(Port& port);
 
   void setText(Widget w, std::string_view text);
-  void setNumber(Widget w, long long value) { setText(w, std::to_string(value)); }
+  // Decimal, with a leading "-" when negative and no separators.
+  void setNumber(Widget w, int64_t value);
   void setVisible(Widget w, bool visible);
   void setEnabled(Widget w, bool enabled);
   void setPicture(Widget w, Picture picture);
