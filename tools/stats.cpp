@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "auto_player.h"
 #include "final_bonus.h"
 #include "game.h"
 #include "results_file.h"
@@ -63,31 +64,6 @@ class CountingPort final : public Port {
   const Game* game_ = nullptr;
 };
 
-struct HoldKey {
-  Middle middle;
-  CardKind left;
-  CardKind right;
-};
-
-// The best holds for every deal, worked out once each.
-class HoldTable {
- public:
-  std::array<bool, 3> holds(Middle middle, const std::array<CardKind, 3>& dealt) {
-    const std::size_t key = (static_cast<std::size_t>(middle) * kKindCount + static_cast<std::size_t>(dealt[0])) * kKindCount +
-                            static_cast<std::size_t>(dealt[2]);
-    if (!known_[key]) {
-      table_[key] = bestHolds(middle, dealt);
-      known_[key] = true;
-    }
-    return table_[key];
-  }
-
- private:
-  static constexpr std::size_t kSize = 8 * kKindCount * kKindCount;
-  std::array<std::array<bool, 3>, kSize> table_{};
-  std::array<bool, kSize> known_{};
-};
-
 void drawProgress(int64_t done, int64_t total) {
   constexpr int kWidth = 40;
   const int filled = total > 0 ? static_cast<int>(kWidth * done / total) : kWidth;
@@ -107,35 +83,18 @@ StatsResult runStats(const StatsOptions& options) {
   Game game(port, random);
   port.attach(game);
   game.load();
-  HoldTable table;
-  const Screen& screen = game.screen();
+  AutoPlayer player(game, options.holds);
   const auto started = std::chrono::steady_clock::now();
   int64_t shown = -1;
 
   while (r.games < options.games) {
-    if (screen.clickable(Widget::Command2)) {
-      game.clickStart();
+    if (!player.step()) break;  // stuck: nothing runs and nothing can be clicked
+    if (player.startedPlay()) {
       ++r.plays;
       if (game.state().bonusPlaysLeft > 0) {
         ++r.bonusPlays;
         ++r.bonusFaces[game.state().bonusFaceSelector];
       }
-    } else if (screen.clickable(Widget::Command3)) {
-      const GameState& s = game.state();
-      std::array<bool, 3> holds{false, false, false};
-      if (options.holds == HoldPolicy::All) holds = {true, true, true};
-      if (options.holds == HoldPolicy::Best) {
-        const Middle middle = s.bonusPlaysLeft > 0 ? s.bonusFaceSelector : kOrdinaryPlay;
-        holds = table.holds(middle, s.slotKinds);
-      }
-      for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (holds[static_cast<std::size_t>(slot)]) game.clickCard(slot);
-      }
-      game.clickChange();
-    } else if (const auto due = game.scheduler().nextDue()) {
-      game.advanceTo(*due);
-    } else {
-      break;  // nothing left to happen and nothing to click: the game would be stuck
     }
     if (options.progress && r.games != shown && (r.games % 256 == 0 || r.games == options.games)) {
       shown = r.games;

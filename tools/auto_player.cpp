@@ -1,0 +1,44 @@
+#include "auto_player.h"
+
+namespace ayaboshi {
+
+std::array<bool, 3> HoldTable::holds(Middle middle, const std::array<CardKind, 3>& dealt) {
+  const std::size_t key =
+      (static_cast<std::size_t>(middle) * kKindCount + static_cast<std::size_t>(dealt[0])) * kKindCount +
+      static_cast<std::size_t>(dealt[2]);
+  if (!known_[key]) {
+    table_[key] = bestHolds(middle, dealt);
+    known_[key] = true;
+  }
+  return table_[key];
+}
+
+bool AutoPlayer::step() {
+  startedPlay_ = false;
+  const Screen& screen = game_.screen();
+  if (screen.clickable(Widget::Command2)) {
+    game_.clickStart();
+    startedPlay_ = true;
+    return true;
+  }
+  if (screen.clickable(Widget::Command3)) {
+    const GameState& s = game_.state();
+    std::array<bool, 3> holds{false, false, false};
+    if (policy_ == HoldPolicy::All) holds = {true, true, true};
+    if (policy_ == HoldPolicy::Best) {
+      holds = table_.holds(s.bonusPlaysLeft > 0 ? s.bonusFaceSelector : kOrdinaryPlay, s.slotKinds);
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      if (holds[static_cast<std::size_t>(slot)]) game_.clickCard(slot);
+    }
+    game_.clickChange();
+    return true;
+  }
+  if (const auto due = game_.scheduler().nextDue()) {
+    game_.advanceTo(*due);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ayaboshi

@@ -1,0 +1,40 @@
+// A player for whole games without a window: presses START as soon as it is enabled, holds
+// cards by a policy right after the deal, presses Change, and lets the clock run otherwise.
+#pragma once
+
+#include <array>
+
+#include "game.h"
+#include "odds.h"
+
+namespace ayaboshi {
+
+// The best holds for every deal, worked out once each.
+class HoldTable {
+ public:
+  std::array<bool, 3> holds(Middle middle, const std::array<CardKind, 3>& dealt);
+
+ private:
+  static constexpr std::size_t kSize = 8 * kKindCount * kKindCount;
+  std::array<std::array<bool, 3>, kSize> table_{};
+  std::array<bool, kSize> known_{};
+};
+
+class AutoPlayer {
+ public:
+  AutoPlayer(Game& game, HoldPolicy policy) : game_(game), policy_(policy) {}
+
+  // One step: a click if one is due, else the clock to the next tick. False when nothing
+  // can happen any more (no timer runs and nothing can be clicked): the game is stuck.
+  bool step();
+  // True right after a step that pressed START.
+  bool startedPlay() const { return startedPlay_; }
+
+ private:
+  Game& game_;
+  HoldPolicy policy_;
+  HoldTable table_;
+  bool startedPlay_ = false;
+};
+
+}  // namespace ayaboshi
