@@ -1,0 +1,227 @@
+// The clock driver and the port on an injected clock: game time stands still while a message
+// box is up, nothing runs the game from inside one, the idle game has no timer, and the end
+// of a game and of the program go through the real windows.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "box_answerer.h"
+#include "final_bonus_window.h"
+#include "main_window.h"
+#include "picture_box.h"
+#include "results_file.h"
+
+using namespace ayaboshi;
+using namespace ayaboshi::ui;
+
+namespace {
+
+// A window on a clock the test moves by hand.
+struct Rig {
+  Rig() {
+    // QCoreApplication::exit outside exec() would make every later box return at once.
+    window.port().setExitAction([this] { ++exits; });
+  }
+  qint64 clock = 1000;  // any origin: game time counts from the load
+  MainWindow window{RandomSource::seeded(3), [this] { return clock; }};
+  int exits = 0;
+
+  Game& game() { return window.game(); }
+  GameDriver& driver() { return window.driver(); }
+  QPushButton* button(Widget w) { return qobject_cast<QPushButton*>(window.widget(w)); }
+  Picture picture(int slot) { return qobject_cast<PictureBox*>(window.widget(image1(slot)))->picture(); }
+  // Moves the clock on and lets the timer's handler deliver what is due.
+  void pass(qint64 ms) {
+    clock += ms;
+    driver().tick();
+  }
+  void quit() { window.findChild<QAction*>(QStringLiteral("syur"))->trigger(); }
+};
+
+}  // namespace
+
+class DriverTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QDir::setCurrent(dir_.path());  // the results file lands here
+  }
+
+  void idleGameHasNoTimer() {
+    Rig rig;
+    QCOMPARE(rig.driver().gameNow(), 0);
+    QVERIFY(!rig.driver().timerActive());
+
+    rig.clock += 40;
+    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);
+    // The deal's first card is due 500 ms after the click, on the game's clock.
+    QCOMPARE(rig.game().scheduler().nextDue().value_or(-1), 540);
+    QVERIFY(rig.driver().timerActive());
+    QVERIFY(rig.driver().timerRemaining() > 400 && rig.driver().timerRemaining() <= 500);
+
+    rig.pass(1500);
+    for (int slot = 0; slot < kSlotCount; ++slot) QCOMPARE(rig.picture(slot).bank, Picture::Bank::Face);
+    // Waiting for Change: nothing is due, so no timer runs.
+    QVERIFY(!rig.game().scheduler().nextDue());
+    QVERIFY(!rig.driver().timerActive());
+  }
+
+  // The box is up for ten seconds of the clock; the game sees none of them, and neither a
+  // tick nor a click reaches it meanwhile.
+  void timeStandsStillInAMessageBox() {
+    Rig rig;
+    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);  // first card due at 500
+    rig.pass(200);
+
+    struct Seen {
+      bool timerActive = true;
+      bool modal = false;
+      Scheduler::Time gameNowBefore = -1;
+      Scheduler::Time gameNowAfter = -1;
+      Scheduler::Time schedulerNow = -1;
+      bool inputReached = true;
+      QString title;
+      QMessageBox::Icon icon = QMessageBox::NoIcon;
+      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    } seen;
+    BoxAnswerer boxes(QMessageBox::No, [&](QMessageBox& box) {
+      seen.timerActive = rig.driver().timerActive();
+      seen.modal = rig.driver().modal();
+      seen.gameNowBefore = rig.driver().gameNow();
+      rig.clock += 10000;
+      rig.driver().tick();  // the timer, had it fired: ignored
+      seen.inputReached = rig.driver().input([&] { return rig.game().clickStart(); });
+      seen.gameNowAfter = rig.driver().gameNow();
+      seen.schedulerNow = rig.game().scheduler().now();
+      seen.title = box.windowTitle();
+      seen.icon = box.icon();
+      seen.defaultButton = box.standardButton(box.defaultButton());
+    });
+    rig.quit();
+
+    QCOMPARE(boxes.answered(), 1);
+    QCOMPARE(seen.title, QStringLiteral("終了確認"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.defaultButton, QMessageBox::Yes);
+    QVERIFY(!seen.timerActive);
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.gameNowBefore, 200);
+    QCOMPARE(seen.gameNowAfter, 200);
+    QCOMPARE(seen.schedulerNow, 200);
+    QVERIFY(!seen.inputReached);
+
+    // Answered No: the game goes on from 200 as if the box had never been.
+    QVERIFY(!rig.game().ended());
+    QVERIFY(!rig.driver().modal());
+    QCOMPARE(rig.driver().gameNow(), 200);
+    QCOMPARE(rig.picture(0), Picture::back());
+    QVERIFY(rig.driver().timerActive());
+    QVERIFY(rig.driver().timerRemaining() > 250 && rig.driver().timerRemaining() <= 300);
+    rig.pass(299);
+    QCOMPARE(rig.picture(0), Picture::back());
+    rig.pass(1);
+    QCOMPARE(rig.picture(0).bank, Picture::Bank::Face);
+  }
+
+  // A tick overdue when a box opens waits for the box, even if the timer fires inside it.
+  void overdueTickWaitsForTheBox() {
+    Rig rig;
+    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);  // first card due at 500
+    rig.clock += 600;
+    rig.driver().beginModal();  // as the port does around exec()
+    rig.driver().tick();
+    QCOMPARE(rig.picture(0), Picture::back());
+    QCOMPARE(rig.game().scheduler().now(), 0);
+    rig.clock += 3000;
+    rig.driver().endModal();
+    QCOMPARE(rig.driver().gameNow(), 600);
+    QCOMPARE(rig.driver().timerRemaining(), 0);
+    rig.driver().tick();
+    QCOMPARE(rig.picture(0).bank, Picture::Bank::Face);
+    QCOMPARE(rig.game().scheduler().now(), 600);
+  }
+
+  // Both ways out end the program at once and leave nothing that can run the game.
+  void programEnds_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("menu 終了, Yes") << true;
+    QTest::newRow("close box") << false;
+  }
+  void programEnds() {
+    QFETCH(bool, byMenu);
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);
+    BoxAnswerer boxes(QMessageBox::Yes);
+    if (byMenu) {
+      rig.quit();
+    } else {
+      QVERIFY(rig.window.close());
+    }
+    QCOMPARE(boxes.answered(), byMenu ? 1 : 0);
+    QVERIFY(rig.game().ended());
+    QCOMPARE(rig.exits, 1);
+    QVERIFY(!rig.window.isVisible());
+    QVERIFY(!rig.driver().timerActive());
+    rig.pass(5000);
+    QCOMPARE(rig.picture(0), Picture::back());
+    QVERIFY(!rig.driver().input([&] { return rig.game().clickStart(); }));
+  }
+
+  // The last play of a game: おわりです, the final-bonus window with its reveal, the record
+  // in the results file, and the window going only when the game lets it.
+  void gameEndOpensTheFinalBonusWindow() {
+    QFile::remove(
+        QString::fromUtf8(kResultsFileName.data(), static_cast<qsizetype>(kResultsFileName.size())));
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.game().mutableState().playsLeft = 0;  // this play ends the game
+    QStringList texts;
+    BoxAnswerer boxes(QMessageBox::Ok, [&](QMessageBox& box) { texts << box.text(); });
+
+    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);
+    rig.pass(1500);
+    QTest::mouseClick(rig.button(Widget::Command3), Qt::LeftButton);
+    for (int i = 0; i < 100 && boxes.answered() == 0; ++i) rig.pass(100);
+    QCOMPARE(texts, QStringList{QStringLiteral("おわりです")});
+
+    FinalBonusWindow* bonus = rig.window.port().finalBonusWindow();
+    QVERIFY(bonus != nullptr);
+    QVERIFY(bonus->isVisible());
+    QCOMPARE(bonus->windowTitle(), QStringLiteral("ぼーなす"));
+    QCOMPARE(bonus->size(), QSize(482, 402));
+    QVERIFY(bonus->widget(Widget::Form2Label3)->isHidden());  // revealed last
+
+    QFile file(QString::fromUtf8(kResultsFileName.data(), static_cast<qsizetype>(kResultsFileName.size())));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const RecordCheck record = checkRecord(file.readAll().toStdString());
+    QVERIFY(record.valid);
+    QCOMPARE(record.tag, 'B');
+
+    // Refused while the values are being revealed: the close box changes nothing.
+    QVERIFY(!bonus->close());
+    QVERIFY(rig.window.port().finalBonusWindow() == bonus);
+    rig.pass(1200);
+    QVERIFY(!bonus->widget(Widget::Form2Label3)->isHidden());
+
+    const QPointer<FinalBonusWindow> gone = bonus;
+    QTest::mouseClick(qobject_cast<QPushButton*>(bonus->widget(Widget::Form2Command1)), Qt::LeftButton);
+    QVERIFY(rig.window.port().finalBonusWindow() == nullptr);
+    QVERIFY(rig.window.port().widget(Widget::Form2Command1) == nullptr);
+    QTRY_VERIFY(gone.isNull());
+    QVERIFY(!rig.game().ended());
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_MAIN(DriverTest)
+#include "ui_driver_test.moc"

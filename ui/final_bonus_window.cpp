@@ -1,0 +1,43 @@
+#include "final_bonus_window.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+#include "layout.h"
+#include "widget_factory.h"
+
+namespace ayaboshi::ui {
+
+FinalBonusWindow::FinalBonusWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  setObjectName(toQString(kFinalBonusName));
+  setWindowTitle(toQString(kFinalBonusTitle));
+  setGeometry(kFinalBonusClient.x, kFinalBonusClient.y, kFinalBonusClient.width, kFinalBonusClient.height);
+  setFixedSize(kFinalBonusClient.width, kFinalBonusClient.height);
+  // The system dialog colour: the default palette's window colour.
+  setAutoFillBackground(true);
+
+  for (std::size_t i = 0; i < kWidgetCount; ++i) {
+    if (kWidgets[i].window == Window::Form2) widgets_[i] = createWidget(static_cast<Widget>(i), this);
+  }
+  stackByLayer(Window::Form2, widgets_);
+
+  auto* close = qobject_cast<QPushButton*>(widget(Widget::Form2Command1));
+  connect(close, &QPushButton::clicked, this, &FinalBonusWindow::closeClicked);
+  close->setFocus();
+}
+
+void FinalBonusWindow::showOnScreen() {
+  show();
+  raise();
+  activateWindow();
+  widget(Widget::Form2Command1)->setFocus();
+}
+
+void FinalBonusWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  emit closeRequested();
+}
+
+}  // namespace ayaboshi::ui

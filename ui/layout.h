@@ -1,0 +1,177 @@
+// Where each widget of the two windows sits and how it looks, as the forms were designed:
+// boxes in twips, fonts in points. Data only; the windows build themselves from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "widgets.h"
+
+namespace ayaboshi::ui {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+enum class Align : uint8_t { Left, Center, Right };
+
+enum class Look : uint8_t {
+  Transparent,  // text straight on the window's background
+  Banner,       // opaque, in the palette's button colour
+  Magenta,      // transparent, magenta text
+  Opaque,       // opaque, in the window colour
+};
+
+// Stacking among siblings: a later layer covers an earlier one.
+enum class Layer : uint8_t { Base, Overlay, Top };
+
+struct Twips {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+struct PixelRect {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+constexpr PixelRect pixels(Twips t) {
+  return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel,
+          t.height / kTwipsPerPixel};
+}
+
+struct WidgetLayout {
+  Widget widget;  // the row's key: each row sits at its widget's position
+  Twips box;
+  double pointSize;  // 0: the toolkit's default size
+  Align align;
+  Look look;
+  Layer layer;
+};
+
+struct ClientArea {
+  int x;  // screen position of the client area (the main window: its frame goes to 0,0)
+  int y;
+  int width;
+  int height;
+};
+
+inline constexpr ClientArea kMainClient{3, 41, 764, 564};
+inline constexpr ClientArea kFinalBonusClient{15, 23, 482, 402};
+
+struct Rgb {
+  int r;
+  int g;
+  int b;
+};
+inline constexpr Rgb kMainBackground{255, 224, 192};
+inline constexpr Rgb kMagentaText{255, 0, 255};
+
+inline constexpr std::string_view kMainTitle = "綾星カードゲーム";
+inline constexpr std::string_view kFinalBonusTitle = "ぼーなす";
+inline constexpr std::string_view kFinalBonusName = "Form2";
+inline constexpr std::string_view kQuitAction = "syur";
+inline constexpr std::string_view kQuitText = "終了";
+
+namespace row {
+using enum Align;
+using enum Look;
+using enum Layer;
+using W = Widget;
+constexpr WidgetLayout label(W w, Twips box, double pt, Align a, Look look = Transparent,
+                             Layer layer = Base) {
+  return {w, box, pt, a, look, layer};
+}
+constexpr WidgetLayout picture(W w, Twips box) { return {w, box, 0, Left, Transparent, Base}; }
+constexpr WidgetLayout button(W w, Twips box, double pt) { return {w, box, pt, Center, Transparent, Top}; }
+constexpr WidgetLayout option(W w, Twips box) { return {w, box, 0, Left, Transparent, Overlay}; }
+constexpr WidgetLayout form2(W w, Twips box, double pt, Align a) { return {w, box, pt, a, Opaque, Base}; }
+}  // namespace row
+
+inline constexpr std::array<WidgetLayout, kWidgetCount> kLayout = [] {
+  using namespace row;
+  return std::array<WidgetLayout, kWidgetCount>{{
+      label(W::Label30, {0, 240, 4695, 615}, 27.75, Left),
+      label(W::Label43, {4560, 240, 3615, 735}, 36, Center, Magenta),
+      picture(W::Image4, {7920, 120, 1860, 1020}),
+      label(W::Label19, {9600, 240, 1695, 1095}, 48, Center),
+      picture(W::Image1_0, {600, 1320, 2310, 3435}),
+      picture(W::Image1_1, {3600, 1320, 2310, 3435}),
+      picture(W::Image1_2, {6600, 1320, 2310, 3435}),
+      label(W::Label2_0, {960, 4800, 1575, 495}, 18, Left),
+      label(W::Label2_1, {3960, 4800, 1575, 495}, 18, Left),
+      label(W::Label2_2, {6960, 4800, 1575, 495}, 18, Left),
+      button(W::Command2, {9600, 1800, 1695, 2895}, 24),
+      button(W::Command3, {9600, 4920, 1695, 1455}, 24),
+      label(W::Label44_0, {240, 5520, 2895, 375}, 14.25, Left),
+      label(W::Label45, {2880, 5520, 1935, 375}, 18, Center),
+      label(W::Label44_2, {4680, 5520, 2415, 375}, 15.75, Left),
+      label(W::Label47, {7200, 5520, 1575, 375}, 18, Center),
+      label(W::Label44_1, {600, 6000, 2295, 375}, 15.75, Left),
+      label(W::Label46, {3000, 6000, 1575, 375}, 18, Center),
+      label(W::Label44_3, {4680, 6000, 2415, 375}, 15.75, Left),
+      label(W::Label48, {7080, 6000, 1575, 375}, 18, Center),
+      label(W::Label5, {1080, 6600, 9855, 615}, 21.75, Center),
+      label(W::Label12, {7560, 7320, 1215, 495}, 18, Left),
+      label(W::Label11, {8400, 7320, 2655, 495}, 15.75, Right),
+      // The banners and the roulette show only while the cards are hidden, over their slots.
+      label(W::Label17, {120, 2280, 9375, 615}, 21.75, Center, Banner, Overlay),
+      label(W::Label18, {240, 2280, 9375, 615}, 21.75, Center, Banner, Overlay),
+      label(W::Label20, {240, 2280, 9375, 615}, 21.75, Center, Banner, Overlay),
+      label(W::Label24_0, {1560, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_1, {2280, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_2, {3120, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_3, {3960, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_4, {4800, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_5, {5640, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_6, {6480, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_7, {7320, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      label(W::Label24_8, {8160, 2160, 495, 495}, 18, Center, Transparent, Overlay),
+      option(W::Option1_0, {1560, 2760, 375, 375}),
+      option(W::Option1_1, {2400, 2760, 375, 375}),
+      option(W::Option1_2, {3240, 2760, 375, 375}),
+      option(W::Option1_3, {4080, 2760, 375, 375}),
+      option(W::Option1_4, {4920, 2760, 375, 375}),
+      option(W::Option1_5, {5760, 2760, 375, 375}),
+      option(W::Option1_6, {6600, 2760, 375, 375}),
+      option(W::Option1_7, {7440, 2760, 375, 375}),
+      option(W::Option1_8, {8280, 2760, 375, 375}),
+      label(W::Label21, {10080, 1200, 855, 615}, 27.75, Center),
+      label(W::Label16, {480, 7320, 2895, 495}, 18, Left),
+      label(W::Label15, {840, 7320, 2055, 495}, 18, Center),
+      label(W::Label9, {3360, 7320, 2535, 495}, 18, Center),
+      label(W::Label10, {6000, 7320, 1335, 495}, 18, Left),
+      form2(W::Form2Label1_7, {600, 0, 6015, 615}, 18, Center),
+      form2(W::Form2Label1_0, {240, 960, 3255, 855}, 18, Center),
+      form2(W::Form2Label2_0, {3840, 840, 2775, 855}, 36, Center),
+      form2(W::Form2Label1_1, {240, 1920, 3255, 855}, 18, Center),
+      form2(W::Form2Label2_1, {3840, 1920, 2775, 855}, 36, Center),
+      form2(W::Form2Label1_2, {240, 3120, 3255, 975}, 18, Center),
+      form2(W::Form2Label2_2, {3840, 3120, 2775, 855}, 36, Center),
+      form2(W::Form2Label1_6, {3840, 4200, 735, 495}, 18, Center),
+      form2(W::Form2Label3, {4800, 4200, 2175, 615}, 18, Left),
+      button(W::Form2Command1, {2040, 4920, 2655, 975}, 0),
+  }};
+}();
+
+constexpr const WidgetLayout& layoutOf(Widget w) { return kLayout[static_cast<std::size_t>(w)]; }
+
+namespace detail {
+// Every row in its widget's place, every box whole pixels: a slip in the table fails the build.
+constexpr bool layoutIsSound() {
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const WidgetLayout& l = kLayout[i];
+    if (static_cast<std::size_t>(l.widget) != i) return false;
+    for (const int v : {l.box.left, l.box.top, l.box.width, l.box.height}) {
+      if (v % kTwipsPerPixel != 0) return false;
+    }
+    if (l.box.width <= 0 || l.box.height <= 0 || l.pointSize < 0) return false;
+  }
+  return true;
+}
+}  // namespace detail
+static_assert(detail::layoutIsSound());
+
+}  // namespace ayaboshi::ui

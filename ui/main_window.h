@@ -1,0 +1,47 @@
+// The game's main window: the widgets of the main form at their places, wired to the game
+// through the driver, which keeps the game's clock.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+
+#include "game.h"
+#include "game_driver.h"
+#include "qt_port.h"
+#include "random_source.h"
+
+namespace ayaboshi::ui {
+
+class FinalBonusWindow;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Tests inject a seeded source and their own clock; the load step runs here.
+  explicit MainWindow(RandomSource random = RandomSource::clockSeeded(), GameDriver::Clock clock = {},
+                      QWidget* parent = nullptr);
+
+  Game& game() { return game_; }
+  GameDriver& driver() { return driver_; }
+  QtPort& port() { return port_; }
+  QWidget* widget(Widget w) const { return port_.widget(w); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenu();
+  void buildClientArea();
+  void wireInputs();
+  FinalBonusWindow* makeFinalBonusWindow();
+
+  // Declared in this order: the game holds the source and the port, the driver the game.
+  RandomSource random_;
+  QtPort port_;
+  Game game_;
+  GameDriver driver_;
+  std::array<QWidget*, kWidgetCount> widgets_{};
+};
+
+}  // namespace ayaboshi::ui

@@ -1,0 +1,48 @@
+// A picture box: one of the game's pictures, stretched to fill the box and drawn from its
+// SVG at the screen's pixel density, so cards stay sharp at any scale.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "widgets.h"
+
+namespace ayaboshi::ui {
+
+class PictureBox : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString picture READ pictureName NOTIFY pictureChanged)
+
+ public:
+  explicit PictureBox(Picture picture, QWidget* parent = nullptr);
+
+  void setPicture(Picture picture);
+  Picture picture() const { return picture_; }
+  // "face:N", "back" or "rate:N", as the replay trace writes pictures.
+  QString pictureName() const { return nameOf(picture_); }
+
+  static QString nameOf(Picture picture);
+  static QString resourcePath(Picture picture);
+  // The picture at size × dpr device pixels; rendered once per (picture, size, dpr).
+  static QPixmap rendered(Picture picture, QSize size, qreal dpr);
+
+ signals:
+  void clicked();
+  void pictureChanged(const QString& name);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Picture picture_;
+  bool pressed_ = false;
+};
+
+// The application icon from its SVG, at the sizes window managers ask for.
+QIcon applicationIcon();
+
+}  // namespace ayaboshi::ui

@@ -1,0 +1,115 @@
+#include "qt_port.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "final_bonus_window.h"
+#include "fit_label.h"
+#include "game_driver.h"
+#include "picture_box.h"
+#include "results_file.h"
+#include "widget_factory.h"
+
+namespace ayaboshi::ui {
+
+FinalBonusWindow* QtPort::finalBonusWindow() const { return finalBonus_; }
+
+void QtPort::setText(Widget w, std::string_view text) {
+  QWidget* target = widget(w);
+  if (auto* label = qobject_cast<FitLabel*>(target)) {
+    label->setFittedText(toQString(text));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+    button->setText(toQString(text));
+  }
+}
+
+void QtPort::setVisible(Widget w, bool visible) {
+  if (QWidget* target = widget(w)) target->setVisible(visible);
+}
+
+void QtPort::setEnabled(Widget w, bool enabled) {
+  if (QWidget* target = widget(w)) target->setEnabled(enabled);
+}
+
+void QtPort::setPicture(Widget w, Picture picture) {
+  if (auto* box = qobject_cast<PictureBox*>(widget(w))) box->setPicture(picture);
+}
+
+void QtPort::setValue(Widget w, bool lit) {
+  if (auto* option = qobject_cast<QAbstractButton*>(widget(w))) option->setChecked(lit);
+}
+
+void QtPort::windowCreated(Window window) {
+  if (window != Window::Form2 || !finalBonusFactory_) return;
+  dropFinalBonusWindow();
+  finalBonus_ = finalBonusFactory_();
+  for (std::size_t i = 0; i < kWidgetCount; ++i) {
+    if (kWidgets[i].window == Window::Form2)
+      bind(static_cast<Widget>(i), finalBonus_->widget(static_cast<Widget>(i)));
+  }
+}
+
+void QtPort::windowDestroyed(Window window) {
+  if (window == Window::Form2) dropFinalBonusWindow();
+}
+
+void QtPort::dropFinalBonusWindow() {
+  for (std::size_t i = 0; i < kWidgetCount; ++i) {
+    if (kWidgets[i].window == Window::Form2) widgets_[i] = nullptr;
+  }
+  if (finalBonus_ == nullptr) return;
+  finalBonus_->hide();
+  // Later: the game may destroy it from inside a handler of its own button.
+  finalBonus_->deleteLater();
+  finalBonus_ = nullptr;
+}
+
+void QtPort::setWindowOpen(Window window, bool open) {
+  if (window != Window::Form2 || finalBonus_ == nullptr) return;
+  if (open) {
+    finalBonus_->showOnScreen();
+  } else {
+    finalBonus_->hide();
+  }
+}
+
+MessageAnswer QtPort::messageBox(const MessageBox& box) {
+  const ModalScope modal(driver_);
+  QMessageBox dialog(mainWindow_);
+  dialog.setWindowModality(Qt::ApplicationModal);  // no click reaches the game meanwhile
+  dialog.setWindowTitle(toQString(box.title));
+  dialog.setTextFormat(Qt::PlainText);
+  dialog.setText(toQString(box.text));
+  dialog.setIcon(box.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+  if (box.buttons == MessageButtons::YesNo) {
+    dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    dialog.setDefaultButton(QMessageBox::Yes);
+  } else {
+    dialog.setStandardButtons(QMessageBox::Ok);
+    dialog.setDefaultButton(QMessageBox::Ok);
+  }
+  const int answer = dialog.exec();
+  if (box.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+WriteError QtPort::writeResultsFile(std::string_view contents) {
+  return replaceFileAtomically(QDir::currentPath().toStdString(), kResultsFileName, contents);
+}
+
+void QtPort::exitProgram() {
+  if (driver_ != nullptr) driver_->shutdown();
+  dropFinalBonusWindow();
+  // The game has ended, so the window's own close handler only accepts.
+  if (mainWindow_ != nullptr) mainWindow_->close();
+  if (exitAction_) {
+    exitAction_();
+  } else {
+    QCoreApplication::exit(0);
+  }
+}
+
+}  // namespace ayaboshi::ui

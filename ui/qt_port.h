@@ -1,0 +1,56 @@
+// The game's port on Qt widgets: each Widget is a real QWidget, the final-bonus window comes
+// and goes when the game says, message boxes are application-modal and stop game time.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "port.h"
+
+namespace ayaboshi::ui {
+
+class FinalBonusWindow;
+class GameDriver;
+
+class QtPort final : public Port {
+ public:
+  using FinalBonusFactory = std::function<FinalBonusWindow*()>;
+
+  void setDriver(GameDriver* driver) { driver_ = driver; }
+  void setMainWindow(QWidget* window) { mainWindow_ = window; }
+  // Makes the final-bonus window, hidden and wired to the game, when the game creates it.
+  void setFinalBonusFactory(FinalBonusFactory factory) { finalBonusFactory_ = std::move(factory); }
+  // What ends the process once the windows are closed; tests that have no event loop to
+  // leave replace it.
+  void setExitAction(std::function<void()> action) { exitAction_ = std::move(action); }
+
+  void bind(Widget w, QWidget* widget) { widgets_[static_cast<std::size_t>(w)] = widget; }
+  QWidget* widget(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
+  FinalBonusWindow* finalBonusWindow() const;
+
+  void setText(Widget w, std::string_view text) override;
+  void setVisible(Widget w, bool visible) override;
+  void setEnabled(Widget w, bool enabled) override;
+  void setPicture(Widget w, Picture picture) override;
+  void setValue(Widget w, bool lit) override;
+  void windowCreated(Window window) override;
+  void windowDestroyed(Window window) override;
+  void setWindowOpen(Window window, bool open) override;
+  MessageAnswer messageBox(const MessageBox& box) override;
+  WriteError writeResultsFile(std::string_view contents) override;
+  void exitProgram() override;
+
+ private:
+  void dropFinalBonusWindow();
+
+  std::array<QPointer<QWidget>, kWidgetCount> widgets_{};
+  GameDriver* driver_ = nullptr;
+  QPointer<QWidget> mainWindow_;
+  QPointer<FinalBonusWindow> finalBonus_;
+  FinalBonusFactory finalBonusFactory_;
+  std::function<void()> exitAction_;
+};
+
+}  // namespace ayaboshi::ui

@@ -1,0 +1,101 @@
+#include "widget_factory.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "fit_label.h"
+#include "picture_box.h"
+
+namespace ayaboshi::ui {
+
+namespace {
+
+QLabel* createLabel(const WidgetInfo& info, const WidgetLayout& layout, QWidget* parent) {
+  auto* label = new FitLabel(toQString(info.text), layoutFont(layout.pointSize), parent);
+  label->setTextFormat(Qt::PlainText);  // game text is never markup
+  label->setAlignment(toAlignment(layout.align) | Qt::AlignTop);
+  label->setMargin(0);
+  label->setIndent(0);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText,
+                   layout.look == Look::Magenta ? toColor(kMagentaText) : QColor(Qt::black));
+  label->setPalette(palette);
+  switch (layout.look) {
+    case Look::Banner:
+      label->setBackgroundRole(QPalette::Button);
+      label->setAutoFillBackground(true);
+      break;
+    case Look::Opaque:
+      label->setBackgroundRole(QPalette::Window);
+      label->setAutoFillBackground(true);
+      break;
+    case Look::Transparent:
+    case Look::Magenta: break;
+  }
+  return label;
+}
+
+QRadioButton* createOption(QWidget* parent) {
+  auto* option = new QRadioButton(parent);
+  // A roulette light: the game lights exactly one, the player cannot touch them.
+  option->setAutoExclusive(false);
+  option->setAttribute(Qt::WA_TransparentForMouseEvents);
+  option->setFocusPolicy(Qt::NoFocus);
+  option->setBackgroundRole(QPalette::Window);
+  option->setAutoFillBackground(true);
+  return option;
+}
+
+}  // namespace
+
+QFont layoutFont(double pointSize) {
+  QFont font;
+  font.setFamilies(
+      {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP")});
+  if (pointSize > 0) font.setPointSizeF(pointSize);
+  return font;
+}
+
+QColor toColor(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+
+Qt::Alignment toAlignment(Align align) {
+  switch (align) {
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    case Align::Left: break;
+  }
+  return Qt::AlignLeft;
+}
+
+QWidget* createWidget(Widget w, QWidget* parent) {
+  const WidgetInfo& info = widgetInfo(w);
+  const WidgetLayout& layout = layoutOf(w);
+  QWidget* widget = nullptr;
+  switch (info.kind) {
+    case WidgetKind::Label: widget = createLabel(info, layout, parent); break;
+    case WidgetKind::Button: widget = new QPushButton(toQString(info.text), parent); break;
+    case WidgetKind::Picture: widget = new PictureBox(info.picture, parent); break;
+    case WidgetKind::Option: widget = createOption(parent); break;
+  }
+  // Form2's widgets are "Form2.Label2(0)" for the trace; the window's name is its own.
+  widget->setObjectName(toQString(info.name));
+  const PixelRect r = pixels(layout.box);
+  widget->setGeometry(r.x, r.y, r.width, r.height);
+  if (auto* label = qobject_cast<FitLabel*>(widget)) label->fit();
+  if (info.kind != WidgetKind::Label) widget->setFont(layoutFont(layout.pointSize));
+  widget->setEnabled(info.enabled);
+  if (!info.visible) widget->hide();
+  return widget;
+}
+
+void stackByLayer(Window window, const std::array<QWidget*, kWidgetCount>& widgets) {
+  for (const Layer layer : {Layer::Base, Layer::Overlay, Layer::Top}) {
+    for (std::size_t i = 0; i < kWidgetCount; ++i) {
+      if (kWidgets[i].window == window && kLayout[i].layer == layer && widgets[i] != nullptr)
+        widgets[i]->raise();
+    }
+  }
+}
+
+}  // namespace ayaboshi::ui
