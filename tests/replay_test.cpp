@@ -253,10 +253,16 @@ TEST_F(Replay, CloseMainRunsTheUnloadStepAndExits) {
 // on the fallback sequence. The game over writes the record into the replay's directory.
 TEST_F(Replay, GameOverWritesTheRecordAndTracesIt) {
   std::string script = "r";
-  for (const int v : {1, 1, 1, 1}) script += " " + r(1, 100, v);
-  for (const int v : {0, 0, 0}) script += " " + r(0, 100, v);
-  script += " " + r(30, 200, 100) + " " + r(1, 1000, 1) + " " + r(1, 2, 1) + " " + r(40, 48, 44) + " " +
-            r(10, 13, 11) + " " + r(1, 3, 2) + "\n";
+  const auto add = [&script](const std::string& value) {
+    script += ' ';
+    script += value;
+  };
+  for (const int v : {1, 1, 1, 1}) add(r(1, 100, v));
+  for (const int v : {0, 0, 0}) add(r(0, 100, v));
+  for (const std::string& value : {r(30, 200, 100), r(1, 1000, 1), r(1, 2, 1), r(40, 48, 44), r(10, 13, 11), r(1, 3, 2)}) {
+    add(value);
+  }
+  script += '\n';
   // Every play keeps its cards, so that the rolls come in the order queued.
   const auto keepAll = [](int t) {
     std::string out;

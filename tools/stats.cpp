@@ -25,7 +25,11 @@ class CountingPort final : public Port {
   void attach(const Game& game) { game_ = &game; }
 
   void setText(Widget w, std::string_view text) override {
-    if (w == Widget::Label5 && !text.empty()) ++r_.ranks[game_->state().handRank];
+    if (w == Widget::Label5 && !text.empty()) {
+      const GameState& s = game_->state();
+      ++r_.ranks[s.handRank];
+      if (s.bonusPlaysLeft == 0 && s.heroineChanceActive == 0) ++r_.ordinaryRanks[s.handRank];
+    }
   }
   void setVisible(Widget w, bool visible) override {
     if (w == Widget::Label21 && visible) ++r_.rouletteStops[game_->state().rouletteTarget];

@@ -26,6 +26,8 @@ struct StatsResult {
   int64_t bonusPlays = 0;
   std::vector<int64_t> scores;  // the recorded score of every game
   std::map<int, int64_t> ranks;
+  // Ranks of ordinary plays dealt without the ヒロインチャンス: what the exact odds predict.
+  std::map<int, int64_t> ordinaryRanks;
   std::map<int, int64_t> rouletteStops;
   std::map<int, int64_t> bonusFaces;         // by selector 2..7
   std::map<int, int64_t> threeCardFactors;   // by factor 1..100, one count per card

@@ -1,0 +1,29 @@
+// A port with no screen at all: every message box gets its default answer and the results
+// file goes nowhere. For measuring the engine and sampling its draws.
+#pragma once
+
+#include "port.h"
+
+namespace ayaboshi {
+
+class NullPort final : public Port {
+ public:
+  int64_t gamesEnded = 0;  // "おわりです" boxes seen
+
+  void setText(Widget, std::string_view) override {}
+  void setVisible(Widget, bool) override {}
+  void setEnabled(Widget, bool) override {}
+  void setPicture(Widget, Picture) override {}
+  void setValue(Widget, bool) override {}
+  void windowCreated(Window) override {}
+  void windowDestroyed(Window) override {}
+  void setWindowOpen(Window, bool) override {}
+  MessageAnswer messageBox(const MessageBox& box) override {
+    if (box.text == "おわりです") ++gamesEnded;
+    return box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+  }
+  WriteError writeResultsFile(std::string_view) override { return WriteError::None; }
+  void exitProgram() override {}
+};
+
+}  // namespace ayaboshi
