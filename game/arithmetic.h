@@ -8,11 +8,16 @@
 
 namespace ayaboshi {
 
-// To the nearest whole number, halves to the even neighbour.
+// To the nearest whole number, halves to the even neighbour. Done in whole numbers, for the
+// pot animation calls it at every tick; the game's values lie far inside ±2^62.
 inline double roundHalfEven(double x) {
-  const double r = std::round(x);  // halves away from zero
-  if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
-  return r;
+  auto r = static_cast<int64_t>(x + 0.5);  // truncates toward zero
+  if (static_cast<double>(r) > x + 0.5) --r;  // so r = floor(x + 0.5)
+  // Above x by more than a half only when x + 0.5 itself rounded up; exactly a half above
+  // is a tie, which goes to the even neighbour.
+  const double above = static_cast<double>(r) - x;
+  if (above > 0.5 || (above == 0.5 && (r & 1) != 0)) --r;
+  return static_cast<double>(r);
 }
 
 inline int32_t saturate(int64_t v) {

@@ -1,6 +1,5 @@
 #include "screen.h"
 
-#include <charconv>
 
 namespace ayaboshi {
 
@@ -21,10 +20,40 @@ void Screen::setText(Widget w, std::string_view text) {
   port_.setText(w, text);
 }
 
+namespace {
+
+// "00" to "99": two digits per division.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+}  // namespace
+
 void Screen::setNumber(Widget w, int64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  setText(w, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  // Written backwards into a buffer on the stack: the pot animation shows a new number at
+  // every tick, and formatting it is a good part of what a tick costs.
+  char buffer[24];
+  char* first = buffer + sizeof buffer;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  while (magnitude >= 100) {
+    const std::size_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    *--first = kDigitPairs[pair + 1];
+    *--first = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--first = kDigitPairs[2 * magnitude + 1];
+    *--first = kDigitPairs[2 * magnitude];
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--first = '-';
+  setText(w, std::string_view(first, static_cast<std::size_t>(buffer + sizeof buffer - first)));
 }
 
 void Screen::setVisible(Widget w, bool visible) {
