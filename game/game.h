@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "game_state.h"
 #include "port.h"
@@ -31,6 +32,21 @@ class Game {
 
   // Runs the game clock to t, delivering every tick due on the way.
   void advanceTo(Scheduler::Time t);
+  // The same, calling afterTick() after each tick: checks that look at the game between any
+  // two ticks, also two due at the same moment.
+  template <class AfterTick>
+  void advanceTo(Scheduler::Time t, AfterTick&& afterTick) {
+    scheduler_.advanceTo(t, [this, &afterTick](TimerId id) {
+      if (ended_) return;
+      if (tickObserver_) tickObserver_(id, scheduler_.now());
+      onTick(id);
+      afterTick();
+    });
+  }
+  // Sees each tick just before it runs, with the game time it was due: the window benchmark
+  // compares that with the wall clock. Empty by default.
+  using TickObserver = std::function<void(TimerId id, Scheduler::Time due)>;
+  void setTickObserver(TickObserver observer) { tickObserver_ = std::move(observer); }
 
   bool ended() const { return ended_; }
   bool startLocked() const { return startLock_; }
@@ -126,6 +142,7 @@ class Game {
   bool startLock_ = false;  // keeps START disabled from START until the settlement
   int16_t revealStep_ = 0;  // the final-bonus window's own counter
   bool ended_ = false;
+  TickObserver tickObserver_;
 };
 
 }  // namespace ayaboshi

@@ -77,7 +77,9 @@ void Game::endProgram() {
 
 void Game::advanceTo(Scheduler::Time t) {
   scheduler_.advanceTo(t, [this](TimerId id) {
-    if (!ended_) onTick(id);
+    if (ended_) return;
+    if (tickObserver_) tickObserver_(id, scheduler_.now());
+    onTick(id);
   });
 }
 

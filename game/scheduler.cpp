@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include <bit>
+#include <limits>
 
 namespace ayaboshi {
 
@@ -8,9 +9,11 @@ Scheduler::Scheduler() {
   for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = kTimers[i].interval;
 }
 
-void Scheduler::arm(Timer& t, Time due) {
-  t.armed = t.interval > 0;
-  t.due = due;
+void Scheduler::arm(Timer& t, Time from) {
+  // A tick past the last millisecond the clock can count never comes (a replay may run the
+  // clock that far); computing its time would overflow.
+  t.armed = t.interval > 0 && from <= std::numeric_limits<Time>::max() - t.interval;
+  t.due = t.armed ? from + t.interval : from;
   t.sequence = nextSequence_++;
   setArmedBit(t);
 }
@@ -29,7 +32,7 @@ void Scheduler::setEnabled(TimerId id, bool enabled) {
   if (t.enabled == enabled) return;
   t.enabled = enabled;
   if (enabled) {
-    arm(t, now_ + t.interval);
+    arm(t, now_);
   } else {
     t.armed = false;
     setArmedBit(t);
@@ -41,7 +44,7 @@ void Scheduler::setInterval(TimerId id, int32_t interval) {
   Timer& t = timer(id);
   if (t.interval == interval) return;
   t.interval = interval;
-  if (t.enabled) arm(t, now_ + interval);
+  if (t.enabled) arm(t, now_);
   notify(id);
 }
 

@@ -89,7 +89,7 @@ class Scheduler {
       Timer& due = timer(*id);
       now_ = due.due;
       // Re-arm first, so that whatever the tick does to its own timer takes precedence.
-      arm(due, due.due + due.interval);
+      arm(due, due.due);
       ++ticksDelivered_;
       onTick(*id);
     }
@@ -107,7 +107,7 @@ class Scheduler {
 
   Timer& timer(TimerId id) { return timers_[static_cast<std::size_t>(id)]; }
   const Timer& timer(TimerId id) const { return timers_[static_cast<std::size_t>(id)]; }
-  void arm(Timer& t, Time due);
+  void arm(Timer& t, Time from);  // one interval after `from`
   void setArmedBit(const Timer& t);
   std::optional<TimerId> nextDueUpTo(Time t) const;
   void notify(TimerId id);

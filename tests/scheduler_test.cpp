@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <ostream>
 #include <map>
 #include <string>
 #include <utility>
@@ -220,6 +222,45 @@ TEST_F(SchedulerTest, IntervalSetToZeroWhileRunningSilencesTheTimer) {
   run(1000);
   EXPECT_EQ(ticks, (std::vector<Tick>{{100, A}}));
 }
+
+// Near the last millisecond the clock can count (a replay may run it there): a tick that would
+// fall beyond it never comes, and nothing overflows on the way (the sanitizer build checks).
+struct EndOfTimeCase {
+  const char* name;
+  Time startAt;       // the clock when the timer is started
+  int32_t interval;
+  std::vector<Time> ticks;  // expected, running the clock to its end
+};
+std::ostream& operator<<(std::ostream& out, const EndOfTimeCase& c) { return out << c.name; }
+
+class EndOfTime : public ::testing::TestWithParam<EndOfTimeCase> {};
+
+constexpr Time kLast = std::numeric_limits<Time>::max();
+
+TEST_P(EndOfTime, TicksBeyondTheLastMillisecondNeverCome) {
+  const EndOfTimeCase& c = GetParam();
+  Scheduler scheduler;
+  scheduler.advanceTo(c.startAt, [](TimerId) {});
+  scheduler.setInterval(A, c.interval);
+  scheduler.setEnabled(A, true);
+  std::vector<Time> ticks;
+  scheduler.advanceTo(kLast, [&](TimerId) { ticks.push_back(scheduler.now()); });
+  EXPECT_EQ(ticks, c.ticks);
+  EXPECT_EQ(scheduler.now(), kLast);
+  EXPECT_TRUE(scheduler.enabled(A));
+  // A timer started at the very end, and an interval changed there, are as quiet.
+  scheduler.setEnabled(B, true);
+  scheduler.setInterval(A, c.interval + 1);
+  EXPECT_FALSE(scheduler.nextDue().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, EndOfTime,
+    ::testing::Values(EndOfTimeCase{"StartedAtTheEnd", kLast, 500, {}},
+                      EndOfTimeCase{"OneIntervalBeforeTheEnd", kLast - 500, 500, {kLast}},
+                      EndOfTimeCase{"TwoTicksBeforeTheEnd", kLast - 1001, 500, {kLast - 501, kLast - 1}},
+                      EndOfTimeCase{"JustShortOfOneInterval", kLast - 499, 500, {}}),
+    [](const ::testing::TestParamInfo<EndOfTimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SchedulerTest, ClockNeverGoesBackAndTicksSeeTheirDueTime) {
   start(A, 100);

@@ -18,6 +18,7 @@ bool AutoPlayer::step() {
   const Screen& screen = game_.screen();
   if (screen.clickable(Widget::Command2)) {
     game_.clickStart();
+    reached(Input::Start);
     startedPlay_ = true;
     return true;
   }
@@ -29,16 +30,33 @@ bool AutoPlayer::step() {
       holds = table_.holds(s.bonusPlaysLeft > 0 ? s.bonusFaceSelector : kOrdinaryPlay, s.slotKinds);
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      if (holds[static_cast<std::size_t>(slot)]) game_.clickCard(slot);
+      if (holds[static_cast<std::size_t>(slot)] && game_.clickCard(slot)) reached(Input::Card);
     }
-    game_.clickChange();
+    if (game_.clickChange()) reached(Input::Change);
     return true;
   }
   if (const auto due = game_.scheduler().nextDue()) {
-    game_.advanceTo(*due);
+    if (tracker_ == nullptr) {
+      game_.advanceTo(*due);
+    } else {
+      game_.advanceTo(*due, [this] { check(); });
+    }
     return true;
   }
   return false;
+}
+
+void AutoPlayer::reached(Input input) {
+  if (tracker_ == nullptr) return;
+  tracker_->reached(input);
+  check();
+}
+
+void AutoPlayer::check() {
+  if (fault_) return;
+  if (auto fault = checkInvariants(game_, *tracker_)) {
+    fault_ = std::to_string(game_.scheduler().now()) + ": " + *fault;
+  }
 }
 
 }  // namespace ayaboshi

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "game.h"
+#include "invariants.h"
 #include "odds.h"
 
 namespace ayaboshi {
@@ -30,11 +33,21 @@ class AutoPlayer {
   // True right after a step that pressed START.
   bool startedPlay() const { return startedPlay_; }
 
+  // From now on checks the game's invariants after every tick and every click, and keeps
+  // the first fault found ("T: what").
+  void checkWith(InvariantTracker& tracker) { tracker_ = &tracker; }
+  const std::optional<std::string>& fault() const { return fault_; }
+
  private:
+  void reached(Input input);
+  void check();
+
   Game& game_;
   HoldPolicy policy_;
   HoldTable table_;
   bool startedPlay_ = false;
+  InvariantTracker* tracker_ = nullptr;
+  std::optional<std::string> fault_;
 };
 
 }  // namespace ayaboshi

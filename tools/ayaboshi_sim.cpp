@@ -17,7 +17,7 @@ constexpr std::string_view kUsage =
     "usage: ayaboshi-sim replay SCRIPT   run a script of clicks and print the trace\n"
     "       ayaboshi-sim verify [FILE]   check a results file (default kekka.txt)\n"
     "       ayaboshi-sim odds            exact odds of every hand for one play\n"
-    "       ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--json]\n";
+    "       ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--json] [--check]\n";
 
 int verifyMain(std::string_view path) {
   std::ifstream file{std::string(path), std::ios::binary};

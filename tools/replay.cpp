@@ -5,8 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "game.h"
-#include "trace_port.h"
+#include "results_file.h"
 
 namespace ayaboshi {
 
@@ -152,65 +151,86 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
   return script;
 }
 
-void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, const std::string& resultsDir) {
-  RandomSource random = RandomSource::seeded(1);
-  TracePort port(out, resultsDir);
-  Game game(port, random);
-  port.attach(game.screen(), game.scheduler());
-  game.scheduler().setListener(&port);
-  game.load();
-  port.printSnapshot();
+ReplaySession::ReplaySession(std::ostream& out, const std::string& resultsDir, ReplayWatcher* watcher)
+    : random_(RandomSource::seeded(1)), port_(out, resultsDir), game_(port_, random_), watcher_(watcher) {
+  if (watcher_ != nullptr) {
+    port_.sendRecordsTo([this, keep = !resultsDir.empty(), dir = resultsDir](std::string_view contents) {
+      watcher_->recordWritten(contents);
+      return keep ? replaceFileAtomically(dir, kResultsFileName, contents) : WriteError::None;
+    });
+  } else if (resultsDir.empty()) {
+    port_.sendRecordsTo([](std::string_view) { return WriteError::None; });
+  }
+  port_.attach(game_.screen(), game_.scheduler());
+  game_.scheduler().setListener(&port_);
+  game_.load();
+  port_.printSnapshot();
+}
 
-  for (const ScriptCommand& c : script) {
-    if (port.exited()) break;
-    switch (c.kind) {
-      case ScriptCommand::Kind::Seed:
-        random.setSeed(c.seed);
-        break;
-      case ScriptCommand::Kind::Randoms:
-        for (const float r : c.randoms) random.queue(r);
-        break;
-      case ScriptCommand::Kind::Answers:
-        for (const MessageAnswer a : c.answers) port.queueAnswer(a);
-        break;
-      case ScriptCommand::Kind::Until:
-        game.advanceTo(c.time);
-        break;
-      case ScriptCommand::Kind::Click: {
-        game.advanceTo(c.time);
-        if (port.exited()) break;
-        bool handled = false;
-        if (c.target == "Command2") {
-          handled = game.clickStart();
-        } else if (c.target == "Command3") {
-          handled = game.clickChange();
-        } else if (c.target == "Form2.Command1") {
-          handled = game.clickFinalBonusClose();
-        } else {
-          handled = game.clickCard(c.target[7] - '0');  // "Image1(N)"
-        }
-        if (!handled) out << game.scheduler().now() << " ignored click " << c.target << '\n';
-        break;
+void ReplaySession::advanceTo(int64_t t) {
+  if (watcher_ == nullptr) {
+    game_.advanceTo(t);
+  } else {
+    game_.advanceTo(t, [this] { watcher_->afterTick(game_); });
+  }
+}
+
+bool ReplaySession::run(const ScriptCommand& c) {
+  if (port_.exited()) return false;
+  bool reached = true;
+  switch (c.kind) {
+    case ScriptCommand::Kind::Seed:
+      random_.setSeed(c.seed);
+      break;
+    case ScriptCommand::Kind::Randoms:
+      for (const float r : c.randoms) random_.queue(r);
+      break;
+    case ScriptCommand::Kind::Answers:
+      for (const MessageAnswer a : c.answers) port_.queueAnswer(a);
+      break;
+    case ScriptCommand::Kind::Until:
+      advanceTo(c.time);
+      break;
+    case ScriptCommand::Kind::Click: {
+      advanceTo(c.time);
+      if (port_.exited()) break;
+      if (c.target == "Command2") {
+        reached = game_.clickStart();
+      } else if (c.target == "Command3") {
+        reached = game_.clickChange();
+      } else if (c.target == "Form2.Command1") {
+        reached = game_.clickFinalBonusClose();
+      } else {
+        reached = game_.clickCard(c.target[7] - '0');  // "Image1(N)"
       }
-      case ScriptCommand::Kind::Quit:
-        game.advanceTo(c.time);
-        if (!port.exited()) game.chooseQuit();
-        break;
-      case ScriptCommand::Kind::Close:
-        game.advanceTo(c.time);
-        if (port.exited()) break;
-        if (c.target == "Main") {
-          game.closeMainWindow();
-        } else {
-          game.closeFinalBonusWindow();
-        }
-        break;
-      case ScriptCommand::Kind::Dump:
-        forEachField(game.state(), [&](std::string_view name, const std::string& value) {
-          out << game.scheduler().now() << " state " << name << ' ' << value << '\n';
-        });
-        break;
+      if (!reached) port_.ignoredClick(c.target);
+      break;
     }
+    case ScriptCommand::Kind::Quit:
+      advanceTo(c.time);
+      reached = !port_.exited() && game_.chooseQuit();
+      break;
+    case ScriptCommand::Kind::Close:
+      advanceTo(c.time);
+      if (port_.exited()) break;
+      if (c.target == "Main") {
+        game_.closeMainWindow();
+      } else {
+        reached = game_.closeFinalBonusWindow();
+      }
+      break;
+    case ScriptCommand::Kind::Dump:
+      port_.dump(game_.state());
+      break;
+  }
+  if (watcher_ != nullptr && !port_.exited()) watcher_->afterCommand(game_, c, reached);
+  return !port_.exited();
+}
+
+void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, const std::string& resultsDir) {
+  ReplaySession session(out, resultsDir);
+  for (const ScriptCommand& c : script) {
+    if (!session.run(c)) break;
   }
 }
 

@@ -10,7 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "game.h"
 #include "port.h"
+#include "random_source.h"
+#include "trace_port.h"
 
 namespace ayaboshi {
 
@@ -32,6 +35,42 @@ struct ScriptError {
 
 // Reads the whole script; the first malformed line is an error and nothing runs.
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text);
+
+// Sees a replay as it runs: the checks of the random-sequence test and the fuzzer.
+class ReplayWatcher {
+ public:
+  virtual ~ReplayWatcher() = default;
+  // After every timer tick, and after every command; `reached`: a click or a close got
+  // through to the game (an ignored click did not).
+  virtual void afterTick(const Game&) {}
+  virtual void afterCommand(const Game&, const ScriptCommand&, bool /*reached*/) {}
+  // Every record the game has the results file take.
+  virtual void recordWritten(std::string_view /*contents*/) {}
+};
+
+// One replay in progress: the game on the virtual clock, its trace and its scripted chance.
+class ReplaySession {
+ public:
+  // An empty resultsDir keeps the records off the disk (the watcher still sees them).
+  ReplaySession(std::ostream& out, const std::string& resultsDir, ReplayWatcher* watcher = nullptr);
+  ReplaySession(const ReplaySession&) = delete;
+  ReplaySession& operator=(const ReplaySession&) = delete;
+
+  // Runs one command; a command after the program has ended does nothing. False then.
+  bool run(const ScriptCommand& command);
+  bool ended() const { return port_.exited(); }
+  const Game& game() const { return game_; }
+  // For tests that set up a situation directly before the script runs.
+  GameState& mutableState() { return game_.mutableState(); }
+
+ private:
+  void advanceTo(int64_t t);
+
+  RandomSource random_;
+  TracePort port_;
+  Game game_;
+  ReplayWatcher* watcher_;
+};
 
 // Runs a parsed script, trace to out, the results file into resultsDir.
 void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, const std::string& resultsDir = ".");

@@ -22,7 +22,10 @@ namespace {
 class CountingPort final : public Port {
  public:
   explicit CountingPort(StatsResult& result) : r_(result) {}
-  void attach(const Game& game) { game_ = &game; }
+  void attach(const Game& game, InvariantTracker* tracker) {
+    game_ = &game;
+    tracker_ = tracker;
+  }
 
   void setText(Widget w, std::string_view text) override {
     if (w == Widget::Label5 && !text.empty()) {
@@ -56,6 +59,7 @@ class CountingPort final : public Port {
     return box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
   }
   WriteError writeResultsFile(std::string_view contents) override {
+    if (tracker_ != nullptr) tracker_->recordWritten(contents);
     const RecordCheck check = checkRecord(contents);
     if (!check.valid) ++r_.invalidRecords;
     if (check.tag == 'B') r_.scores.push_back(check.number);
@@ -66,6 +70,7 @@ class CountingPort final : public Port {
  private:
   StatsResult& r_;
   const Game* game_ = nullptr;
+  InvariantTracker* tracker_ = nullptr;
 };
 
 void drawProgress(int64_t done, int64_t total) {
@@ -85,14 +90,20 @@ StatsResult runStats(const StatsOptions& options) {
   RandomSource random = RandomSource::seeded(options.seed);
   CountingPort port(r);
   Game game(port, random);
-  port.attach(game);
+  InvariantTracker tracker;
+  port.attach(game, options.check ? &tracker : nullptr);
   game.load();
   AutoPlayer player(game, options.holds);
+  if (options.check) player.checkWith(tracker);
   const auto started = std::chrono::steady_clock::now();
   int64_t shown = -1;
 
   while (r.games < options.games) {
     if (!player.step()) break;  // stuck: nothing runs and nothing can be clicked
+    if (player.fault()) {
+      r.fault = *player.fault();
+      break;
+    }
     if (player.startedPlay()) {
       ++r.plays;
       if (game.state().bonusPlaysLeft > 0) {
@@ -175,6 +186,7 @@ void printStats(const StatsResult& r, const StatsOptions& options, std::ostream&
         << s.lowest << "  highest " << s.highest << '\n'
         << "payout-limit stops " << r.limitStops << "  invalid records " << r.invalidRecords << '\n';
   }
+  if (options.check && !options.json) out << "invariants: " << (r.fault.empty() ? "held" : "broken at " + r.fault) << '\n';
   bool first = true;
   printCounts(out, "ranks", r.ranks, options.json, first);
   printCounts(out, "rouletteStops", r.rouletteStops, options.json, first);
@@ -219,8 +231,10 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
       }
     } else if (a == "--json") {
       options.json = true;
+    } else if (a == "--check") {
+      options.check = true;
     } else {
-      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--json]\n";
+      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--json] [--check]\n";
       return 2;
     }
   }
@@ -230,7 +244,8 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // the same for the same seed.
   err << "throughput: " << static_cast<double>(result.games) / std::max(result.seconds, 1e-9) << " games/s, "
       << static_cast<double>(result.ticks) / std::max(result.seconds, 1e-9) << " timer ticks/s\n";
-  return result.games == options.games ? 0 : 1;
+  if (!result.fault.empty()) err << "invariant broken at " << result.fault << '\n';
+  return result.games == options.games && result.fault.empty() ? 0 : 1;
 }
 
 }  // namespace ayaboshi

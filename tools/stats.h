@@ -18,6 +18,7 @@ struct StatsOptions {
   HoldPolicy holds = HoldPolicy::Best;
   bool json = false;
   bool progress = false;  // a progress bar on standard error
+  bool check = false;     // the game's invariants after every tick and click (tools/invariants.h)
 };
 
 struct StatsResult {
@@ -36,6 +37,7 @@ struct StatsResult {
   int64_t invalidRecords = 0;
   uint64_t ticks = 0;
   double seconds = 0.0;
+  std::string fault;  // the first invariant found broken, with --check
 };
 
 StatsResult runStats(const StatsOptions& options);

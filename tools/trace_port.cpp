@@ -143,9 +143,18 @@ MessageAnswer TracePort::messageBox(const MessageBox& box) {
 }
 
 WriteError TracePort::writeResultsFile(std::string_view contents) {
-  const WriteError error = replaceFileAtomically(resultsDir_, kResultsFileName, contents);
+  const WriteError error =
+      recordSink_ ? recordSink_(contents) : replaceFileAtomically(resultsDir_, kResultsFileName, contents);
   if (error == WriteError::None) line() << "file " << kResultsFileName << '\n';
   return error;
+}
+
+void TracePort::ignoredClick(std::string_view target) { line() << "ignored click " << target << '\n'; }
+
+void TracePort::dump(const GameState& state) {
+  forEachField(state, [this](std::string_view name, const std::string& value) {
+    line() << "state " << name << ' ' << value << '\n';
+  });
 }
 
 void TracePort::exitProgram() {

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <ostream>
 
+#include "game_state.h"
 #include "port.h"
 #include "scheduler.h"
 #include "screen.h"
@@ -22,10 +24,16 @@ class TracePort final : public Port, public TimerListener {
     clock_ = &clock;
   }
   void queueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+  // Records go to the sink instead of the results file (the trace reads the same).
+  using RecordSink = std::function<WriteError(std::string_view)>;
+  void sendRecordsTo(RecordSink sink) { recordSink_ = std::move(sink); }
   // Every widget's and timer's state: the first lines of a trace. Changes before it (the
   // load step) are not printed; they show in the snapshot.
   void printSnapshot();
   bool exited() const { return exited_; }
+  // The replay's own lines: a click that reached nothing, and every field of the state.
+  void ignoredClick(std::string_view target);
+  void dump(const GameState& state);
 
   void setText(Widget w, std::string_view text) override;
   void setVisible(Widget w, bool visible) override;
@@ -54,6 +62,7 @@ class TracePort final : public Port, public TimerListener {
   std::string resultsDir_;
   const Screen* screen_ = nullptr;
   std::deque<MessageAnswer> answers_;
+  RecordSink recordSink_;
   struct TimerSeen {
     bool enabled = false;
     int32_t interval = 0;

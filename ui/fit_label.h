@@ -1,11 +1,15 @@
-// A label that keeps its designed point size unless its text would run past the box; then
-// the font shrinks just enough. The designed sizes assumed narrower fonts than the ones at
-// hand, and pots and scores grow to more digits than the boxes were drawn for.
+// A label, and a button, that keep their designed point size unless their text would run
+// past the box; then the font shrinks just enough. The designed sizes assumed narrower fonts
+// than the ones at hand, and pots and scores grow to more digits than the boxes were drawn for.
 #pragma once
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace ayaboshi::ui {
+
+// `design`, or the largest size below it at which every line of `text` fits in `room` pixels.
+QFont fittedFont(const QFont& design, const QString& text, double room);
 
 class FitLabel : public QLabel {
   Q_OBJECT
@@ -18,6 +22,27 @@ class FitLabel : public QLabel {
   void setFittedText(const QString& text);
   // Again after a change of the box.
   void fit();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QFont designFont_;
+};
+
+// The caption must fit inside the button's frame, not merely inside the widget.
+class FitButton : public QPushButton {
+  Q_OBJECT
+  Q_PROPERTY(double designPointSize READ designPointSize CONSTANT)
+
+ public:
+  FitButton(const QString& text, const QFont& designFont, QWidget* parent = nullptr);
+
+  double designPointSize() const { return designFont_.pointSizeF(); }
+  void setFittedText(const QString& text);
+  void fit();
+  // Pixels across the face that a caption may use.
+  int captionRoom() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "final_bonus_window.h"
 #include "layout.h"
@@ -33,6 +34,8 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
     if (widgets_[i] != nullptr) port_.bind(static_cast<Widget>(i), widgets_[i]);
   }
   wireInputs();
+  wireKeys();
+  nameForScreenReaders();
 
   game_.load();
   driver_.start();
@@ -41,6 +44,9 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
 void MainWindow::buildMenu() {
   QAction* quit = menuBar()->addAction(toQString(kQuitText));
   quit->setObjectName(toQString(kQuitAction));
+  // From the final-bonus window too; a modal box still blocks it like a click.
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setShortcutContext(Qt::ApplicationShortcut);
   connect(quit, &QAction::triggered, this, [this] { driver_.input([this] { return game_.chooseQuit(); }); });
 }
 
@@ -59,6 +65,9 @@ void MainWindow::buildClientArea() {
   }
   stackByLayer(Window::Main, widgets_);
 
+  // Keyboard order as designed: START, Change, then the roulette's lights. Qt orders only
+  // widgets that take the focus, so the lights, which the player must not change, give it
+  // up after they have their place.
   QWidget* previous = widgets_[static_cast<std::size_t>(Widget::Command2)];
   QWidget* next = widgets_[static_cast<std::size_t>(Widget::Command3)];
   setTabOrder(previous, next);
@@ -67,6 +76,8 @@ void MainWindow::buildClientArea() {
     next = widgets_[static_cast<std::size_t>(option1(i))];
     setTabOrder(previous, next);
   }
+  for (int i = 0; i < kRouletteLights; ++i)
+    widgets_[static_cast<std::size_t>(option1(i))]->setFocusPolicy(Qt::NoFocus);
 }
 
 void MainWindow::wireInputs() {
@@ -82,6 +93,36 @@ void MainWindow::wireInputs() {
     connect(card, &PictureBox::clicked, this,
             [this, slot] { driver_.input([this, slot] { return game_.clickCard(slot); }); });
   }
+}
+
+void MainWindow::wireKeys() {
+  // Keys take the clicks' own road into the game, so a disabled START or a hidden card
+  // refuses a key as it refuses the mouse. Shortcuts rather than mnemonics: the captions stay.
+  const auto bind = [this](const QList<QKeySequence>& keys, const std::function<bool()>& action) {
+    auto* shortcut = new QShortcut(this);
+    shortcut->setKeys(keys);
+    connect(shortcut, &QShortcut::activated, this, [this, action] { driver_.input(action); });
+  };
+  bind({Qt::Key_S, Qt::Key_Return, Qt::Key_Enter}, [this] { return game_.clickStart(); });
+  bind({Qt::Key_C}, [this] { return game_.clickChange(); });
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    bind({QKeySequence(Qt::Key_1 + slot)}, [this, slot] { return game_.clickCard(slot); });
+  }
+}
+
+void MainWindow::nameForScreenReaders() {
+  // Where each card sits; what it shows, PictureBox keeps in its description. The hold
+  // captions keep their text as their name, so "[ＨＯＬＤ]" is read out when it is shown.
+  static constexpr std::array<std::string_view, kSlotCount> kSlots{"左", "中央", "右"};
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const QString where = toQString(kSlots[static_cast<std::size_t>(slot)]);
+    widget(image1(slot))->setAccessibleName(where + QStringLiteral("のカード"));
+    widget(label2(slot))->setAccessibleDescription(where + QStringLiteral("のカードのホールド"));
+  }
+  widget(Widget::Image4)->setAccessibleName(QStringLiteral("プログレッシブ倍率"));
+  widget(Widget::Command2)->setAccessibleDescription(QStringLiteral("カードを配る（S キーまたは Enter キー）"));
+  widget(Widget::Command3)->setAccessibleDescription(
+      QStringLiteral("ホールドしていないカードを交換する（C キー）"));
 }
 
 FinalBonusWindow* MainWindow::makeFinalBonusWindow() {

@@ -34,6 +34,8 @@ class MainWindow : public QMainWindow {
   void buildMenu();
   void buildClientArea();
   void wireInputs();
+  void wireKeys();
+  void nameForScreenReaders();
   FinalBonusWindow* makeFinalBonusWindow();
 
   // Declared in this order: the game holds the source and the port, the driver the game.

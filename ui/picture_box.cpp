@@ -1,12 +1,22 @@
 #include "picture_box.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+#include <array>
 #include <cmath>
+#include <future>
 #include <memory>
+#include <string_view>
+
+#include "card_catalogue.h"
 
 namespace ayaboshi::ui {
 
@@ -23,25 +33,58 @@ QSvgRenderer& renderer(const QString& path) {
   return *r;
 }
 
-QImage renderSvg(const QString& path, QSize devicePixels) {
+QImage renderSvgWith(QSvgRenderer& svg, QSize devicePixels) {
   QImage image(devicePixels, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  renderer(path).render(&painter, QRectF(QPointF(0, 0), QSizeF(devicePixels)));
+  svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(devicePixels)));
   return image;
+}
+
+QImage renderSvg(const QString& path, QSize devicePixels) { return renderSvgWith(renderer(path), devicePixels); }
+
+QString cacheKey(Picture picture, QSize size, qreal dpr) {
+  return QStringLiteral("%1|%2x%3|%4")
+      .arg(PictureBox::nameOf(picture))
+      .arg(size.width())
+      .arg(size.height())
+      .arg(dpr);
+}
+
+QSize devicePixelsOf(QSize size, qreal dpr) {
+  return {static_cast<int>(std::lround(size.width() * dpr)), static_cast<int>(std::lround(size.height() * dpr))};
+}
+
+QHash<QString, QPixmap>& pixmapCache() {
+  static QHash<QString, QPixmap> cache;
+  return cache;
+}
+
+// Pictures being drawn on worker threads, by cache key, until a paint takes them.
+QHash<QString, std::shared_future<QImage>>& drawnAhead() {
+  static QHash<QString, std::shared_future<QImage>> pending;
+  return pending;
+}
+
+// A worker must not outlive the application it draws with.
+void finishDrawingAhead() {
+  for (const auto& pending : std::as_const(drawnAhead())) pending.wait();
+  drawnAhead().clear();
 }
 
 }  // namespace
 
 PictureBox::PictureBox(Picture picture, QWidget* parent) : QWidget(parent), picture_(picture) {
   setFocusPolicy(Qt::NoFocus);
+  setAccessibleDescription(describe(picture_));
 }
 
 void PictureBox::setPicture(Picture picture) {
   if (picture == picture_) return;
   picture_ = picture;
+  setAccessibleDescription(describe(picture_));
   update();
   emit pictureChanged(pictureName());
 }
@@ -55,6 +98,28 @@ QString PictureBox::nameOf(Picture p) {
   return QStringLiteral("back");
 }
 
+QString PictureBox::describe(Picture p) {
+  // The faces after the fifteen kinds, and the rates, as their art shows them.
+  static constexpr std::array<std::string_view, kFaceCount - kKindCount> kSpecialFaces{
+      "×1",     "×2",     "×3",     "×5",      "×10",      "×20",        "トロフィー ×100", "楓 ×1",
+      "楓 ×2", "楓 ×5", "楓 ×50", "楓 ×500", "お守り ×50", "指輪 ×50", "康介 ×50"};
+  static constexpr std::array<std::string_view, 4> kRates{"プログレッシブ ×1", "プログレッシブ ×2",
+                                                          "プログレッシブ ×5", "プログレッシブ ×50"};
+  const auto text = [](std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  };
+  const auto i = static_cast<std::size_t>(p.index);
+  switch (p.bank) {
+    case Picture::Bank::Back: return QStringLiteral("裏");
+    case Picture::Bank::Rate: return i < kRates.size() ? text(kRates[i]) : QString();
+    case Picture::Bank::Face: break;
+  }
+  if (p.index == kind::Kosuke) return text(kSpecialFaces.back());  // the gold card shows its 50
+  if (i < kKinds.size()) return text(kKinds[i].name);
+  if (i < kFaceCount) return text(kSpecialFaces[i - kKinds.size()]);
+  return {};
+}
+
 QString PictureBox::resourcePath(Picture p) {
   switch (p.bank) {
     case Picture::Bank::Face:
@@ -66,17 +131,44 @@ QString PictureBox::resourcePath(Picture p) {
 }
 
 QPixmap PictureBox::rendered(Picture picture, QSize size, qreal dpr) {
-  static QHash<QString, QPixmap> cache;
-  const QString key =
-      QStringLiteral("%1|%2x%3|%4").arg(nameOf(picture)).arg(size.width()).arg(size.height()).arg(dpr);
+  QHash<QString, QPixmap>& cache = pixmapCache();
+  const QString key = cacheKey(picture, size, dpr);
   auto it = cache.constFind(key);
   if (it != cache.constEnd()) return *it;
-  const QSize devicePixels(static_cast<int>(std::lround(size.width() * dpr)),
-                           static_cast<int>(std::lround(size.height() * dpr)));
-  QPixmap pixmap = QPixmap::fromImage(renderSvg(resourcePath(picture), devicePixels));
+  QImage image;
+  if (auto ahead = drawnAhead().find(key); ahead != drawnAhead().end()) {
+    image = ahead->get();
+    drawnAhead().erase(ahead);
+  } else {
+    image = renderSvg(resourcePath(picture), devicePixelsOf(size, dpr));
+  }
+  QPixmap pixmap = QPixmap::fromImage(std::move(image));
   pixmap.setDevicePixelRatio(dpr);
   cache.insert(key, pixmap);
   return pixmap;
+}
+
+void PictureBox::renderAhead() {
+  const qreal dpr = devicePixelRatioF();
+  const QString key = cacheKey(picture_, size(), dpr);
+  if (pixmapCache().contains(key) || drawnAhead().contains(key)) return;
+  static const bool finishOnExit = [] {
+    qAddPostRoutine(finishDrawingAhead);
+    return true;
+  }();
+  (void)finishOnExit;
+  const QString path = resourcePath(picture_);
+  const QSize devicePixels = devicePixelsOf(size(), dpr);
+  try {
+    // Its own renderer: the shared ones belong to the window's thread.
+    drawnAhead().insert(key, std::async(std::launch::async, [path, devicePixels] {
+                               QSvgRenderer svg(path);
+                               svg.setAspectRatioMode(Qt::IgnoreAspectRatio);
+                               return renderSvgWith(svg, devicePixels);
+                             }).share());
+  } catch (const std::system_error&) {
+    // No thread to be had: the first paint draws it, as it would have anyway.
+  }
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
@@ -98,12 +190,46 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
   if (click) emit clicked();
 }
 
-QIcon applicationIcon() {
-  QIcon icon;
-  for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addPixmap(QPixmap::fromImage(renderSvg(QStringLiteral(":/icon/ayaboshi.svg"), QSize(side, side))));
+namespace {
+
+// The icon drawn from its SVG at the size asked for, when first asked, then kept: start-up
+// draws nothing that no window manager wants (offscreen: none; X11: the sizes it sends).
+class SvgIconEngine final : public QIconEngine {
+ public:
+  explicit SvgIconEngine(QString path) : path_(std::move(path)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatioF(), mode, state));
   }
-  return icon;
-}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const QString key = QStringLiteral("%1x%2|%3").arg(size.width()).arg(size.height()).arg(mode);
+    auto it = pixmaps_.constFind(key);
+    if (it != pixmaps_.constEnd()) return *it;
+    QPixmap pixmap = QPixmap::fromImage(renderSvg(path_, size));
+    if (mode != QIcon::Normal) {
+      QStyleOption option;
+      option.palette = QApplication::palette();
+      pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+    }
+    pixmaps_.insert(key, pixmap);
+    return pixmap;
+  }
+
+  // Any size can be drawn; these are the ones offered to a window manager (X11 sends them all).
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+  }
+  QString key() const override { return QStringLiteral("ayaboshi-svg"); }
+  QIconEngine* clone() const override { return new SvgIconEngine(*this); }
+
+ private:
+  QString path_;
+  QHash<QString, QPixmap> pixmaps_;
+};
+
+}  // namespace
+
+QIcon applicationIcon() { return QIcon(new SvgIconEngine(QStringLiteral(":/icon/ayaboshi.svg"))); }
 
 }  // namespace ayaboshi::ui

@@ -24,9 +24,14 @@ class PictureBox : public QWidget {
   QString pictureName() const { return nameOf(picture_); }
 
   static QString nameOf(Picture picture);
+  // What the picture shows, in words, for screen readers: "楓", "裏", "×5", "指輪 ×50".
+  static QString describe(Picture picture);
   static QString resourcePath(Picture picture);
   // The picture at size × dpr device pixels; rendered once per (picture, size, dpr).
   static QPixmap rendered(Picture picture, QSize size, qreal dpr);
+  // Starts drawing the picture at the box's size on a worker thread, for a box that shows
+  // from the start: its first paint then finds it drawn while the window was being built.
+  void renderAhead();
 
  signals:
   void clicked();
@@ -42,7 +47,7 @@ class PictureBox : public QWidget {
   bool pressed_ = false;
 };
 
-// The application icon from its SVG, at the sizes window managers ask for.
+// The application icon from its SVG, drawn at the sizes window managers ask for when they ask.
 QIcon applicationIcon();
 
 }  // namespace ayaboshi::ui

@@ -21,6 +21,8 @@ void QtPort::setText(Widget w, std::string_view text) {
   QWidget* target = widget(w);
   if (auto* label = qobject_cast<FitLabel*>(target)) {
     label->setFittedText(toQString(text));
+  } else if (auto* fitButton = qobject_cast<FitButton*>(target)) {
+    fitButton->setFittedText(toQString(text));
   } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
     button->setText(toQString(text));
   }

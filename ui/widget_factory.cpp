@@ -1,7 +1,6 @@
 #include "widget_factory.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "fit_label.h"
@@ -41,7 +40,7 @@ QRadioButton* createOption(QWidget* parent) {
   // A roulette light: the game lights exactly one, the player cannot touch them.
   option->setAutoExclusive(false);
   option->setAttribute(Qt::WA_TransparentForMouseEvents);
-  option->setFocusPolicy(Qt::NoFocus);
+  // Not focusable either, but only once the window has put it in its keyboard order.
   option->setBackgroundRole(QPalette::Window);
   option->setAutoFillBackground(true);
   return option;
@@ -74,7 +73,7 @@ QWidget* createWidget(Widget w, QWidget* parent) {
   QWidget* widget = nullptr;
   switch (info.kind) {
     case WidgetKind::Label: widget = createLabel(info, layout, parent); break;
-    case WidgetKind::Button: widget = new QPushButton(toQString(info.text), parent); break;
+    case WidgetKind::Button: widget = new FitButton(toQString(info.text), layoutFont(layout.pointSize), parent); break;
     case WidgetKind::Picture: widget = new PictureBox(info.picture, parent); break;
     case WidgetKind::Option: widget = createOption(parent); break;
   }
@@ -83,7 +82,11 @@ QWidget* createWidget(Widget w, QWidget* parent) {
   const PixelRect r = pixels(layout.box);
   widget->setGeometry(r.x, r.y, r.width, r.height);
   if (auto* label = qobject_cast<FitLabel*>(widget)) label->fit();
-  if (info.kind != WidgetKind::Label) widget->setFont(layoutFont(layout.pointSize));
+  if (auto* button = qobject_cast<FitButton*>(widget)) button->fit();
+  if (info.kind == WidgetKind::Picture || info.kind == WidgetKind::Option)
+    widget->setFont(layoutFont(layout.pointSize));
+  // Drawn alongside the building of the other widgets, ready for the first frame.
+  if (info.kind == WidgetKind::Picture && info.visible) static_cast<PictureBox*>(widget)->renderAhead();
   widget->setEnabled(info.enabled);
   if (!info.visible) widget->hide();
   return widget;

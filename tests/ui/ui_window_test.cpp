@@ -1,8 +1,11 @@
-// The main window on the offscreen platform: every widget where the layout table puts it
-// with the game's creation values, and a play clicked through in real time.
+// The two windows on the offscreen platform: every widget as the forms were designed and
+// with the game's creation values, the frames, the keyboard order, text that fits its box,
+// and a play clicked through in real time.
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -10,6 +13,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "box_answerer.h"
 #include "final_bonus_window.h"
@@ -17,6 +21,7 @@
 #include "layout.h"
 #include "main_window.h"
 #include "picture_box.h"
+#include "widget_factory.h"
 
 using namespace ayaboshi;
 using namespace ayaboshi::ui;
@@ -94,11 +99,14 @@ class WindowTest : public QObject {
           QCOMPARE(label->palette().color(QPalette::WindowText), ink);
           break;
         }
-        case WidgetKind::Button:
-          QVERIFY(qobject_cast<QPushButton*>(widget) != nullptr);
+        case WidgetKind::Button: {
+          auto* button = qobject_cast<FitButton*>(widget);
+          QVERIFY2(button != nullptr, qPrintable(name));
           QCOMPARE(textOf(widget), qstr(expected.text));
-          if (layout.pointSize > 0) QCOMPARE(widget->font().pointSizeF(), layout.pointSize);
+          if (layout.pointSize > 0) QCOMPARE(button->designPointSize(), layout.pointSize);
+          QCOMPARE(button->font().families().value(0), QStringLiteral("IPAPGothic"));
           break;
+        }
         case WidgetKind::Picture:
           QVERIFY(qobject_cast<PictureBox*>(widget)->picture() == expected.picture);
           break;
@@ -117,25 +125,116 @@ class WindowTest : public QObject {
     window.port().windowDestroyed(Window::Form2);
   }
 
-  // The conversion from twips, checked against boxes worked out by hand.
-  void boxesInPixels_data() {
-    QTest::addColumn<int>("widget");
-    QTest::addColumn<QRect>("box");
-    QTest::newRow("Label30") << int(Widget::Label30) << QRect(0, 16, 313, 41);
-    QTest::newRow("Image4") << int(Widget::Image4) << QRect(528, 8, 124, 68);
-    QTest::newRow("Image1(1)") << int(Widget::Image1_1) << QRect(240, 88, 154, 229);
-    QTest::newRow("Command2") << int(Widget::Command2) << QRect(640, 120, 113, 193);
-    QTest::newRow("Label5") << int(Widget::Label5) << QRect(72, 440, 657, 41);
-    QTest::newRow("Option1(8)") << int(Widget::Option1_8) << QRect(552, 184, 25, 25);
-    QTest::newRow("Label11") << int(Widget::Label11) << QRect(560, 488, 177, 33);
-    QTest::newRow("Form2.Label3") << int(Widget::Form2Label3) << QRect(320, 280, 145, 41);
-    QTest::newRow("Form2.Command1") << int(Widget::Form2Command1) << QRect(136, 328, 177, 65);
+  // The two forms as they were designed, transcribed independently of layout.h: every
+  // widget's box in twips, its font size, alignment, look and the text it shows when its
+  // window opens (the main window after its load step). Read back from the real windows.
+  void asDesigned_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<double>("points");  // 0: the toolkit's default size
+    QTest::addColumn<QString>("align");  // L, C, R; empty for pictures and option buttons
+    QTest::addColumn<QString>("look");   // clear, magenta, banner, opaque; empty: not a label
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("visible");
+    const auto row = [](const QString& name, QRect twips, double points, const QString& align,
+                        const QString& look, const QString& text, bool visible = true) {
+      QTest::newRow(qPrintable(name)) << name << twips << points << align << look << text << visible;
+    };
+    const auto hidden = [&](const QString& name, QRect twips, double points, const QString& align,
+                            const QString& look, const QString& text) {
+      row(name, twips, points, align, look, text, false);
+    };
+    // The main window, top to bottom.
+    row("Label30", {0, 240, 4695, 615}, 27.75, "L", "clear", "楓伝説 Progressive");
+    row("Label43", {4560, 240, 3615, 735}, 36, "C", "magenta", "10000");
+    row("Image4", {7920, 120, 1860, 1020}, 0, "", "", "");
+    row("Label19", {9600, 240, 1695, 1095}, 48, "C", "clear", "1");
+    const int cardLeft[] = {600, 3600, 6600};
+    const int holdLeft[] = {960, 3960, 6960};
+    for (int i = 0; i < 3; ++i) {
+      row(QStringLiteral("Image1(%1)").arg(i), {cardLeft[i], 1320, 2310, 3435}, 0, "", "", "");
+      row(QStringLiteral("Label2(%1)").arg(i), {holdLeft[i], 4800, 1575, 495}, 18, "L", "clear", "");
+    }
+    row("Command2", {9600, 1800, 1695, 2895}, 24, "C", "", "START");
+    row("Command3", {9600, 4920, 1695, 1455}, 24, "C", "", "Change");
+    row("Label44(0)", {240, 5520, 2895, 375}, 14.25, "L", "clear", "魔性に魅入られた男");
+    row("Label45", {2880, 5520, 1935, 375}, 18, "C", "clear", "-1000");
+    row("Label44(2)", {4680, 5520, 2415, 375}, 15.75, "L", "clear", "ハト楓");
+    row("Label47", {7200, 5520, 1575, 375}, 18, "C", "clear", "");
+    row("Label44(1)", {600, 6000, 2295, 375}, 15.75, "L", "clear", "ミートパイ記念日");
+    row("Label46", {3000, 6000, 1575, 375}, 18, "C", "clear", "");
+    row("Label44(3)", {4680, 6000, 2415, 375}, 15.75, "L", "clear", "トリプルヒロインズ");
+    row("Label48", {7080, 6000, 1575, 375}, 18, "C", "clear", "");
+    row("Label5", {1080, 6600, 9855, 615}, 21.75, "C", "clear", "");
+    row("Label12", {7560, 7320, 1215, 495}, 18, "L", "clear", "合計");
+    row("Label11", {8400, 7320, 2655, 495}, 15.75, "R", "clear", "0");
+    // Shown during play.
+    hidden("Label17", {120, 2280, 9375, 615}, 21.75, "C", "banner", "ヒロインチャンス");
+    hidden("Label18", {240, 2280, 9375, 615}, 21.75, "C", "banner", "３カードチャンス");
+    hidden("Label20", {240, 2280, 9375, 615}, 21.75, "C", "banner", "楓ぼーなす");
+    const int captionLeft[] = {1560, 2280, 3120, 3960, 4800, 5640, 6480, 7320, 8160};
+    const char* captions[] = {"20", "10", "10", "10", "JP", "10", "10", "10", "20"};
+    const int lightLeft[] = {1560, 2400, 3240, 4080, 4920, 5760, 6600, 7440, 8280};
+    for (int i = 0; i < 9; ++i) {
+      hidden(QStringLiteral("Label24(%1)").arg(i), {captionLeft[i], 2160, 495, 495}, 18, "C", "clear",
+             QString::fromLatin1(captions[i]));
+      hidden(QStringLiteral("Option1(%1)").arg(i), {lightLeft[i], 2760, 375, 375}, 0, "", "", "");
+    }
+    hidden("Label21", {10080, 1200, 855, 615}, 27.75, "C", "clear", "0");
+    hidden("Label16", {480, 7320, 2895, 495}, 18, "L", "clear", "×                    で");
+    hidden("Label15", {840, 7320, 2055, 495}, 18, "C", "clear", "0");
+    hidden("Label9", {3360, 7320, 2535, 495}, 18, "C", "clear", "0");
+    hidden("Label10", {6000, 7320, 1335, 495}, 18, "L", "clear", "ポイント");
+    // The final-bonus window.
+    row("Form2.Label1(7)", {600, 0, 6015, 615}, 18, "C", "opaque", "最終ボーナス");
+    row("Form2.Label1(0)", {240, 960, 3255, 855}, 18, "C", "opaque", "トリプルヒロインズ");
+    row("Form2.Label2(0)", {3840, 840, 2775, 855}, 36, "C", "opaque", "0");
+    row("Form2.Label1(1)", {240, 1920, 3255, 855}, 18, "C", "opaque", "楓伝説");
+    row("Form2.Label2(1)", {3840, 1920, 2775, 855}, 36, "C", "opaque", "0");
+    row("Form2.Label1(2)", {240, 3120, 3255, 975}, 18, "C", "opaque", "ミートパイ記念日");
+    row("Form2.Label2(2)", {3840, 3120, 2775, 855}, 36, "C", "opaque", "0");
+    row("Form2.Label1(6)", {3840, 4200, 735, 495}, 18, "C", "opaque", "＝");
+    hidden("Form2.Label3", {4800, 4200, 2175, 615}, 18, "L", "opaque", "0");
+    row("Form2.Command1", {2040, 4920, 2655, 975}, 0, "C", "", "閉じる");
   }
-  void boxesInPixels() {
-    QFETCH(int, widget);
-    QFETCH(QRect, box);
-    const PixelRect px = pixels(layoutOf(static_cast<Widget>(widget)).box);
-    QCOMPARE(QRect(px.x, px.y, px.width, px.height), box);
+  void asDesigned() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(double, points);
+    QFETCH(QString, align);
+    QFETCH(QString, look);
+    QFETCH(QString, text);
+    QFETCH(bool, visible);
+    MainWindow window(RandomSource::seeded(1));
+    window.port().windowCreated(Window::Form2);
+    QWidget* widget = window.findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+
+    // 15 twips to the pixel.
+    QCOMPARE(widget->geometry(),
+             QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(!widget->isHidden(), visible);
+    QCOMPARE(textOf(widget), text);
+    if (points > 0) QCOMPARE(widget->property("designPointSize").toDouble(), points);
+
+    const QColor peach(255, 224, 192);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      const Qt::Alignment across = align == "C" ? Qt::AlignHCenter : align == "R" ? Qt::AlignRight : Qt::AlignLeft;
+      QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, across);
+      const bool opaque = look == "banner" || look == "opaque";
+      QCOMPARE(label->autoFillBackground(), opaque);
+      QCOMPARE(label->palette().color(QPalette::WindowText),
+               look == "magenta" ? QColor(255, 0, 255) : QColor(Qt::black));
+      // Banners in the system's button face; the final-bonus labels in the dialog colour.
+      if (look == "banner") QCOMPARE(label->palette().color(label->backgroundRole()), QApplication::palette().color(QPalette::Button));
+      if (look == "opaque") QCOMPARE(label->palette().color(label->backgroundRole()), QApplication::palette().color(QPalette::Window));
+      if (look == "clear" || look == "magenta") QCOMPARE(label->palette().color(QPalette::Window), peach);
+    } else if (name.startsWith(QStringLiteral("Option1"))) {
+      // Only the round mark shows: the rest is the window's own colour.
+      QVERIFY(widget->autoFillBackground());
+      QCOMPARE(widget->palette().color(widget->backgroundRole()), peach);
+    }
+    window.port().windowDestroyed(Window::Form2);
   }
 
   void windowFrameAndMenu() {
@@ -147,14 +246,106 @@ class WindowTest : public QObject {
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QCOMPARE(window.centralWidget()->y(), window.menuBar()->height());
     QVERIFY(!(window.windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+    QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(window.centralWidget()->palette().color(QPalette::Window), QColor(255, 224, 192));
+    // The frame in the screen's top-left corner.
+    QCOMPARE(window.pos(), QPoint(0, 0));
 
     auto* quit = window.findChild<QAction*>(QStringLiteral("syur"));
     QVERIFY(quit != nullptr);
     QCOMPARE(quit->text(), QStringLiteral("終了"));
     QVERIFY(window.menuBar()->actions().contains(quit));
 
-    QCOMPARE(window.widget(Widget::Command2)->nextInFocusChain(), window.widget(Widget::Command3));
+    // The final-bonus window: its client area at 15, 23 and of fixed size.
+    window.port().windowCreated(Window::Form2);
+    window.port().setWindowOpen(Window::Form2, true);
+    FinalBonusWindow* bonus = window.port().finalBonusWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(bonus));
+    QCOMPARE(bonus->windowTitle(), QStringLiteral("ぼーなす"));
+    QCOMPARE(bonus->geometry(), QRect(15, 23, 482, 402));
+    QCOMPARE(bonus->minimumSize(), bonus->maximumSize());
+    QVERIFY(!(bonus->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+    QVERIFY(!bonus->isModal());
+    QVERIFY(bonus->autoFillBackground());
+    QCOMPARE(bonus->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    QCOMPARE(QApplication::focusWidget(), bonus->widget(Widget::Form2Command1));
+    window.port().windowDestroyed(Window::Form2);
+  }
+
+  // The keyboard order: START, Change, then the roulette's lights in their order. The lights
+  // never take the focus (the player must not change them); nothing else does either.
+  void keyboardOrder() {
+    MainWindow window(RandomSource::seeded(1));
+    QList<QWidget*> expected{window.widget(Widget::Command2), window.widget(Widget::Command3)};
+    for (int i = 0; i < kRouletteLights; ++i) expected << window.widget(option1(i));
+    QList<QWidget*> chain;
+    QWidget* w = expected.front();
+    do {
+      if (expected.contains(w)) chain << w;
+      w = w->nextInFocusChain();
+    } while (w != expected.front() && chain.size() <= expected.size());
+    QCOMPARE(chain, expected);
+    for (std::size_t i = 0; i < kWidgetCount; ++i) {
+      QWidget* other = window.widget(static_cast<Widget>(i));
+      if (other == nullptr || other == expected[0] || other == expected[1]) continue;
+      QVERIFY2(!(other->focusPolicy() & Qt::TabFocus), qPrintable(other->objectName()));
+    }
+  }
+
+  // The Japanese Gothic is what is really drawn, not whatever the system falls back to.
+  void textIsInAJapaneseGothic() {
+    const QStringList wanted = layoutFont(18).families();
+    const QStringList installed = QFontDatabase::families();
+    if (std::none_of(wanted.begin(), wanted.end(), [&](const QString& f) { return installed.contains(f); }))
+      QSKIP("no Japanese Gothic installed (fonts-ipafont-gothic)");
+    MainWindow window(RandomSource::seeded(1));
+    window.port().windowCreated(Window::Form2);
+    for (std::size_t i = 0; i < kWidgetCount; ++i) {
+      if (kWidgets[i].kind != WidgetKind::Label && kWidgets[i].kind != WidgetKind::Button) continue;
+      QWidget* w = window.port().widget(static_cast<Widget>(i));
+      QVERIFY2(wanted.contains(QFontInfo(w->font()).family()), qPrintable(w->objectName()));
+    }
+    window.port().windowDestroyed(Window::Form2);
+  }
+
+  // No text the game puts up runs out of its box, across or down: every creation text, the
+  // hold caption, and the widest values of the pots, prizes and scores.
+  void noTextClips_data() {
+    QTest::addColumn<int>("widget");
+    QTest::addColumn<QString>("text");
+    for (std::size_t i = 0; i < kWidgetCount; ++i) {
+      const WidgetInfo& info = kWidgets[i];
+      if (info.kind == WidgetKind::Label || info.kind == WidgetKind::Button)
+        QTest::newRow(info.name.data()) << int(i) << qstr(info.text);
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot)
+      QTest::addRow("hold %d", slot) << int(label2(slot)) << qstr(kHoldCaption);
+    const QString widest = QStringLiteral("-2147483648");
+    for (const Widget w : {Widget::Label43, Widget::Label45, Widget::Label46, Widget::Label47, Widget::Label48,
+                           Widget::Label9, Widget::Label11, Widget::Form2Label2_0, Widget::Form2Label3})
+      QTest::addRow("%s widest", widgetInfo(w).name.data()) << int(w) << widest;
+    QTest::newRow("Label5 long hand") << int(Widget::Label5) << QStringLiteral("姉妹勝負（椿＋義弘＋楓）");
+  }
+  void noTextClips() {
+    QFETCH(int, widget);
+    QFETCH(QString, text);
+    MainWindow window(RandomSource::seeded(1));
+    window.port().windowCreated(Window::Form2);
+    const auto w = static_cast<Widget>(widget);
+    window.port().setText(w, text.toStdString());
+    QWidget* target = window.port().widget(w);
+    QCOMPARE(textOf(target), text);
+    const QFontMetricsF metrics(target->font());
+    const double room = qobject_cast<FitButton*>(target) != nullptr ? qobject_cast<FitButton*>(target)->captionRoom()
+                                                                    : target->width();
+    QVERIFY2(metrics.horizontalAdvance(text) <= room, qPrintable(QString::number(metrics.horizontalAdvance(text))));
+    // Down: the ink, not the line. The labels draw from their top edge, so the baseline sits
+    // one ascent below it; digits in a box drawn tight to their size have room to spare. A few
+    // kana reach a fraction of a pixel above the ascent: their edge shading may go, not the glyph.
+    const QRectF ink = metrics.tightBoundingRect(text).translated(0, metrics.ascent());
+    QVERIFY2(ink.top() >= -1 && ink.bottom() <= target->height(),
+             qPrintable(QStringLiteral("ink %1 to %2").arg(ink.top()).arg(ink.bottom())));
+    window.port().windowDestroyed(Window::Form2);
   }
 
   // Siblings stack in creation order: the buttons cover every label, and the banners and

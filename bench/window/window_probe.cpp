@@ -1,0 +1,170 @@
+// The real game window, started as the game starts it, with probes: the first frame, the idle
+// window's CPU, then one whole game played by itself on real timers (START, Change, the roulette
+// that every ordinary play starts, the bonus plays), logging how late each tick of the deal
+// (Timer1) and of the roulette lights (Timer16) ran against the game time it was due.
+// Options: --t0 EPOCHREALTIME  --idle SECONDS  --seed N  --no-play
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <vector>
+
+#include "main_window.h"
+#include "picture_box.h"
+#include "probe_common.h"
+
+namespace {
+
+using ayaboshi::Scheduler;
+using ayaboshi::TimerId;
+using ayaboshi::Widget;
+using ayaboshi::ui::MainWindow;
+
+// A seeded game (the same one every run) whose roulette awards 10 bonus plays: about a minute.
+constexpr uint64_t kDefaultSeed = 3;
+constexpr int kFastLight = 20;      // the roulette's first, fastest interval
+constexpr int kGiveUpMs = 600000;  // a game that never ends is reported, not waited for
+
+class Player : public QObject {
+ public:
+  Player(MainWindow& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
+    start_ = qobject_cast<QPushButton*>(window.widget(Widget::Command2));
+    change_ = qobject_cast<QPushButton*>(window.widget(Widget::Command3));
+  }
+
+  void play() {
+    calibrate();
+    window_.game().setTickObserver([this](TimerId id, Scheduler::Time due) { ticked(id, due); });
+    start_->installEventFilter(this);
+    change_->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);  // the game-over box
+    QTimer::singleShot(kGiveUpMs, this, [this] { finish(false); });
+    pressStart();
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) {
+      // Enabled inside a tick: the click waits for the tick to end, as a player's would.
+      if (object == start_ && start_->isEnabled()) QTimer::singleShot(0, this, [this] { pressStart(); });
+      if (object == change_ && change_->isEnabled()) QTimer::singleShot(0, this, [this] { pressChange(); });
+    } else if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(object) != nullptr) {
+      finish(true);  // "おわりです": the game is over
+    }
+    return false;
+  }
+
+ private:
+  // Game time = the driver's clock less its origin (no message box has stood time still yet).
+  void calibrate() {
+    while (true) {
+      const qint64 before = clock_.elapsed();
+      const qint64 game = window_.driver().gameNow();
+      if (clock_.elapsed() == before) {
+        originMs_ = static_cast<double>(before - game);
+        return;
+      }
+    }
+  }
+
+  double gameNowPrecise() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6 - originMs_; }
+
+  void ticked(TimerId id, Scheduler::Time due) {
+    if (id != TimerId::Timer1 && id != TimerId::Timer16) return;
+    const double late = gameNowPrecise() - static_cast<double>(due);
+    (id == TimerId::Timer1 ? dealLate_ : lightLate_).push_back(late);
+    if (id != TimerId::Timer16 || fastDone_) return;
+    // CPU of the first roulette while its lights move every 20 ms.
+    if (window_.game().scheduler().interval(id) == kFastLight) {
+      const bench::Usage now = bench::usage();
+      if (fastTicks_ == 0) {
+        fastFirst_ = now;
+        fastFirstNs_ = clock_.nsecsElapsed();
+      }
+      fastLast_ = now;
+      fastLastNs_ = clock_.nsecsElapsed();
+      ++fastTicks_;
+    } else if (fastTicks_ > 0) {
+      fastDone_ = true;
+    }
+  }
+
+  void pressStart() {
+    if (finished_ || !start_->isEnabled()) return;
+    ++plays_;
+    start_->click();
+  }
+
+  void pressChange() {
+    if (finished_ || !change_->isEnabled()) return;
+    // The ordinary play changes all three cards; bonus plays hold all three to keep the run short.
+    if (plays_ > 1) {
+      for (int slot = 0; slot < ayaboshi::kSlotCount; ++slot) {
+        emit qobject_cast<ayaboshi::ui::PictureBox*>(window_.widget(ayaboshi::image1(slot)))->clicked();
+      }
+    }
+    change_->click();
+  }
+
+  void finish(bool gameOver) {
+    if (finished_) return;
+    finished_ = true;
+    bench::print("game_over", gameOver ? 1 : 0);
+    bench::print("plays", plays_);
+    bench::print("game_rss_kb", static_cast<double>(bench::usage().maxRssKb));
+    if (fastTicks_ > 1) {
+      const double seconds = static_cast<double>(fastLastNs_ - fastFirstNs_) / 1e9;
+      bench::print("roulette_cpu_pct", (fastLast_.cpuMs - fastFirst_.cpuMs) / 10.0 / seconds);
+      bench::print("roulette_wakeups_per_s", static_cast<double>(fastLast_.wakeups - fastFirst_.wakeups) / seconds);
+    }
+    for (const double late : dealLate_) bench::print("tick_deal_ms", late);
+    for (const double late : lightLate_) bench::print("tick_light_ms", late);
+    // Mid-way through a game, inside a message box: leave without unwinding the game.
+    std::_Exit(0);
+  }
+
+  MainWindow& window_;
+  const QElapsedTimer& clock_;
+  QPushButton* start_ = nullptr;
+  QPushButton* change_ = nullptr;
+  double originMs_ = 0;
+  int plays_ = 0;
+  bool finished_ = false;
+  std::vector<double> dealLate_;
+  std::vector<double> lightLate_;
+  bench::Usage fastFirst_, fastLast_;
+  qint64 fastFirstNs_ = 0, fastLastNs_ = 0;
+  int fastTicks_ = 0;
+  bool fastDone_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const bench::Options options = bench::parseOptions(QCoreApplication::arguments());
+  uint64_t seed = kDefaultSeed;
+  const qsizetype seedAt = options.rest.indexOf(QStringLiteral("--seed"));
+  if (seedAt >= 0) seed = options.rest.value(seedAt + 1).toULongLong();
+  const bool play = !options.rest.contains(QStringLiteral("--no-play"));
+
+  // As ui/main.cpp starts the game.
+  QApplication::setApplicationName(QStringLiteral("ayaboshi"));
+  QApplication::setWindowIcon(ayaboshi::ui::applicationIcon());
+  // The driver's own clock is a QElapsedTimer in ms; this one is the same, and readable here.
+  QElapsedTimer clock;
+  clock.start();
+  MainWindow window(ayaboshi::RandomSource::seeded(seed), [&clock] { return clock.elapsed(); });
+
+  Player player(window, clock);
+  bench::StartAndIdle phases(&window, options, [&] {
+    if (play) {
+      player.play();
+    } else {
+      QCoreApplication::quit();
+    }
+  });
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,258 @@
+// Playing from the keyboard: the keys drive the game exactly as the clicks do (refused where
+// a click is refused, blocked by a message box) and leave every caption as it was; and what a
+// screen reader is told about the cards.
+#include <QAccessible>
+#include <QAction>
+#include <QHash>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "box_answerer.h"
+#include "card_catalogue.h"
+#include "final_bonus_window.h"
+#include "main_window.h"
+#include "picture_box.h"
+
+using namespace ayaboshi;
+using namespace ayaboshi::ui;
+
+namespace {
+
+// A shown, active window on a clock the test moves by hand.
+struct Rig {
+  Rig() {
+    window.port().setExitAction([this] { ++exits; });
+    window.show();
+    window.activateWindow();
+  }
+  qint64 clock = 0;
+  MainWindow window{RandomSource::seeded(3), [this] { return clock; }};
+  int exits = 0;
+
+  Game& game() { return window.game(); }
+  void pass(qint64 ms) {
+    clock += ms;
+    window.driver().tick();
+  }
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&window, key, modifiers);
+  }
+  QString text(Widget w) const {
+    if (auto* label = qobject_cast<QLabel*>(window.widget(w))) return label->text();
+    return qobject_cast<QAbstractButton*>(window.widget(w))->text();
+  }
+  bool enabled(Widget w) const { return window.widget(w)->isEnabled(); }
+  Picture picture(int slot) const { return qobject_cast<PictureBox*>(window.widget(image1(slot)))->picture(); }
+  void deal() {
+    press(Qt::Key_S);
+    pass(1500);
+  }
+};
+
+const QString kHold = QStringLiteral("[ＨＯＬＤ]");
+
+QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QDir::setCurrent(dir_.path());
+  }
+
+  void startKeys_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("S") << Qt::Key_S << Qt::KeyboardModifiers();
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+  }
+  void startKeys() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    rig.press(key, modifiers);
+    QVERIFY(!rig.enabled(Widget::Command2));
+    QVERIFY(rig.game().startLocked());
+    rig.pass(1500);
+    QCOMPARE(rig.picture(1), Picture::face(kind::Kaede));
+    QVERIFY(rig.enabled(Widget::Command3));
+    // The same key again is a click on a disabled START: nothing is dealt again.
+    const auto dealt = rig.game().state().slotFaces;
+    rig.press(key, modifiers);
+    rig.pass(1500);
+    QVERIFY(rig.game().state().slotFaces == dealt);
+    QVERIFY(rig.enabled(Widget::Command3));
+  }
+
+  // 1, 2 and 3 hold the left, middle and right card, and take the hold back, once the deal
+  // has begun; keypad digits too.
+  void holdKeys_data() {
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      QTest::addRow("%d", slot + 1) << slot << Qt::KeyboardModifiers();
+      QTest::addRow("keypad %d", slot + 1) << slot << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+  }
+  void holdKeys() {
+    QFETCH(int, slot);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    const auto key = static_cast<Qt::Key>(Qt::Key_1 + slot);
+
+    rig.press(key, modifiers);  // before START the card is a back: no hold
+    QCOMPARE(rig.text(label2(slot)), QString());
+    QCOMPARE(rig.game().state().holdMarks[static_cast<std::size_t>(slot)], 0);
+
+    rig.press(Qt::Key_S);
+    rig.clock += 1500;  // the deal is overdue: the key delivers it first, as a click does
+    rig.press(key, modifiers);
+    QCOMPARE(rig.picture(2), Picture::face(kind::Yoshihiro));
+    for (int other = 0; other < kSlotCount; ++other)
+      QCOMPARE(rig.text(label2(other)), other == slot ? kHold : QString());
+    QCOMPARE(rig.game().state().holdMarks[static_cast<std::size_t>(slot)], 1);
+    rig.press(key, modifiers);
+    QCOMPARE(rig.text(label2(slot)), QString());
+    QCOMPARE(rig.game().state().holdMarks[static_cast<std::size_t>(slot)], 0);
+  }
+
+  void changeKey() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    rig.press(Qt::Key_C);  // Change is disabled before the deal
+    QVERIFY(!rig.enabled(Widget::Command3));
+    QCOMPARE(rig.game().state().cardsToChange, 0);
+
+    rig.deal();
+    rig.press(Qt::Key_1);
+    const Picture held = rig.picture(0);
+    rig.press(Qt::Key_C);
+    QVERIFY(!rig.enabled(Widget::Command3));
+    QCOMPARE(rig.game().state().cardsToChange, 2);
+    // Pressed again while the change runs: refused, as a click on the disabled button is.
+    rig.press(Qt::Key_C);
+    QCOMPARE(rig.game().state().cardsToChange, 2);
+    rig.pass(500);
+    QCOMPARE(rig.picture(1), Picture::back());
+    QCOMPARE(rig.picture(0), held);
+  }
+
+  // Shortcuts, not mnemonics: no caption gains a marker or changes at all.
+  void captionsStayAsTheyAre() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    rig.deal();
+    rig.press(Qt::Key_2);
+    QCOMPARE(rig.text(Widget::Command2), QStringLiteral("START"));
+    QCOMPARE(rig.text(Widget::Command3), QStringLiteral("Change"));
+    auto* quit = rig.window.findChild<QAction*>(QStringLiteral("syur"));
+    QCOMPARE(quit->text(), QStringLiteral("終了"));
+    QCOMPARE(rig.window.menuBar()->actions(), QList<QAction*>{quit});
+  }
+
+  // Ctrl+Q asks like the menu command, from either window; No leaves the game running.
+  void quitKey_data() {
+    QTest::addColumn<bool>("fromFinalBonusWindow");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("main window, No") << false << false;
+    QTest::newRow("main window, Yes") << false << true;
+    QTest::newRow("final-bonus window, Yes") << true << true;
+  }
+  void quitKey() {
+    QFETCH(bool, fromFinalBonusWindow);
+    QFETCH(bool, yes);
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QWidget* target = &rig.window;
+    if (fromFinalBonusWindow) {
+      rig.window.port().windowCreated(Window::Form2);
+      rig.window.port().setWindowOpen(Window::Form2, true);
+      target = rig.window.port().finalBonusWindow();
+      target->activateWindow();
+      QTRY_COMPARE(QApplication::activeWindow(), target);
+    }
+    QStringList texts;
+    BoxAnswerer boxes(yes ? QMessageBox::Yes : QMessageBox::No,
+                      [&](QMessageBox& box) { texts << box.text(); });
+    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(texts, QStringList{QStringLiteral("終了しますか？")});
+    QCOMPARE(rig.game().ended(), yes);
+    QCOMPARE(rig.exits, yes ? 1 : 0);
+  }
+
+  // While a message box is up the keys reach the game no more than the clicks do.
+  void keysWaitForTheMessageBox() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    bool startedInside = true;
+    BoxAnswerer boxes(QMessageBox::No, [&](QMessageBox&) {
+      QTest::keyClick(&rig.window, Qt::Key_S);
+      startedInside = rig.game().startLocked();
+    });
+    rig.press(Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(boxes.answered(), 1);
+    QVERIFY(!startedInside);
+    QVERIFY(rig.enabled(Widget::Command2));
+  }
+
+  // Each slot says where it sits; its description says what it shows, kept up to date.
+  void cardsSpeak() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    const QStringList names{QStringLiteral("左のカード"), QStringLiteral("中央のカード"), QStringLiteral("右のカード")};
+    const auto spoken = [&](Widget w, QAccessible::Text what) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(rig.window.widget(w));
+      return face == nullptr ? QString() : face->text(what);
+    };
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      QCOMPARE(spoken(image1(slot), QAccessible::Name), names[slot]);
+      QCOMPARE(spoken(image1(slot), QAccessible::Description), QStringLiteral("裏"));
+      QVERIFY(!rig.window.widget(label2(slot))->accessibleDescription().isEmpty());
+    }
+    QVERIFY(!rig.window.widget(Widget::Command2)->accessibleDescription().isEmpty());
+    QVERIFY(!rig.window.widget(Widget::Command3)->accessibleDescription().isEmpty());
+
+    rig.deal();
+    QCOMPARE(spoken(image1(1), QAccessible::Description), qstr(kKinds[kind::Kaede].name));
+    QCOMPARE(spoken(image1(2), QAccessible::Description), qstr(kKinds[kind::Yoshihiro].name));
+    rig.press(Qt::Key_3);
+    QCOMPARE(spoken(label2(2), QAccessible::Name), kHold);
+  }
+
+  // Every picture has words of its own: no two faces of different art read alike, and the
+  // kinds read as the hand texts name them.
+  void everyPictureIsDescribed() {
+    QHash<QString, int> faceOf;
+    for (int16_t i = 0; i < kFaceCount; ++i) {
+      const QString words = PictureBox::describe(Picture::face(i));
+      QVERIFY2(!words.isEmpty(), qPrintable(QString::number(i)));
+      if (i < kKindCount && i != kind::Kosuke) QCOMPARE(words, qstr(kKinds[static_cast<std::size_t>(i)].name));
+      const bool goldCopy = i == kFaceCount - 1;  // the same picture as the gold card
+      QVERIFY2(goldCopy == faceOf.contains(words), qPrintable(words));
+      if (goldCopy) QCOMPARE(faceOf.value(words), int(kind::Kosuke));
+      faceOf.insert(words, i);
+    }
+    QVERIFY(PictureBox::describe(Picture::face(kind::Kosuke)).startsWith(qstr(kKinds[kind::Kosuke].name)));
+    QSet<QString> rates;
+    for (int16_t i = 0; i < 4; ++i) rates.insert(PictureBox::describe(Picture::rate(i)));
+    QCOMPARE(rates.size(), 4);
+    QVERIFY(!rates.contains(QString()));
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "ui_keyboard_test.moc"

@@ -1,0 +1,154 @@
+// Remakes the README's screenshots from the real windows: a seeded game on a clock moved by
+// hand, so a build draws the same pictures every time. Run on the offscreen platform.
+//
+//   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, play-result.png,
+//                                        final-bonus.png and cards.png
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "final_bonus_window.h"
+#include "main_window.h"
+#include "picture_box.h"
+#include "widget_factory.h"
+
+using namespace ayaboshi;
+using namespace ayaboshi::ui;
+
+namespace {
+
+// A left card worth holding: the deal of this seed puts a heroine there.
+constexpr uint64_t kSeed = 10;
+
+// The pictures would not be the game's: a test runner counts this as skipped.
+constexpr int kNoFont = 77;
+
+int fail(const char* what) {
+  std::fprintf(stderr, "ayaboshi-screenshots: %s\n", what);
+  return 1;
+}
+
+bool save(QWidget& widget, const QString& path) {
+  const QPixmap shot = widget.grab();
+  if (!shot.save(path, "PNG", 0)) return false;  // 0: the tightest compression
+  std::printf("%s %dx%d\n", qPrintable(path), shot.width(), shot.height());
+  return true;
+}
+
+// Every picture of the game in one sheet, at the cards' own size, drawn as the slots draw them.
+QImage pictureSheet(qreal dpr) {
+  constexpr int kColumns = 8;
+  constexpr QSize kCard(150, 225);
+  constexpr int kGap = 10;
+  constexpr int kCaption = 22;
+  std::vector<Picture> pictures;
+  for (int16_t i = 0; i < kFaceCount; ++i) pictures.push_back(Picture::face(i));
+  pictures.push_back(Picture::back());
+  for (int16_t i = 0; i < 4; ++i) pictures.push_back(Picture::rate(i));
+
+  const int rows = (static_cast<int>(pictures.size()) + kColumns - 1) / kColumns;
+  const QSize logical(kGap + kColumns * (kCard.width() + kGap), kGap + rows * (kCard.height() + kCaption + kGap));
+  QImage sheet((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  sheet.setDevicePixelRatio(dpr);
+  sheet.fill(toColor(kMainBackground));
+  QPainter painter(&sheet);
+  painter.setFont(layoutFont(9));
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const Picture p = pictures[i];
+    const int column = static_cast<int>(i) % kColumns;
+    const int row = static_cast<int>(i) / kColumns;
+    const QPoint at(kGap + column * (kCard.width() + kGap), kGap + row * (kCard.height() + kCaption + kGap));
+    // Rate pictures keep their own proportions, as Image4 shows them.
+    const QSize size = p.bank == Picture::Bank::Rate ? QSize(124, 68) : kCard;
+    painter.drawPixmap(at, PictureBox::rendered(p, size, dpr));
+    const QRect caption(at.x(), at.y() + size.height(), kCard.width(), kCaption);
+    painter.drawText(caption, Qt::AlignCenter,
+                     PictureBox::nameOf(p) + QStringLiteral("  ") + PictureBox::describe(p));
+  }
+  return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2 && argc != 3) return fail("usage: ayaboshi-screenshots OUTDIR [SEED]");
+  bool seedOk = true;
+  const uint64_t seed = argc == 3 ? QByteArray(argv[2]).toULongLong(&seedOk) : kSeed;
+  if (!seedOk) return fail("SEED is a whole number");
+  // Absolute: the working directory moves to a scratch folder below.
+  const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+  if (!out.exists() && !QDir().mkpath(out.path())) return fail("cannot make the output folder");
+
+  QApplication::setFont(layoutFont(0));  // as main() does
+  const QFontInfo used(layoutFont(18));
+  std::printf("font %s\n", qPrintable(used.family()));
+  if (!layoutFont(18).families().contains(used.family())) {
+    fail("none of the game's fonts is installed (fonts-ipafont-gothic)");
+    return kNoFont;
+  }
+
+  // The game over writes the results file into the working directory: not into the repo.
+  QTemporaryDir scratch;
+  if (!scratch.isValid() || !QDir::setCurrent(scratch.path())) return fail("no scratch folder");
+
+  qint64 clock = 0;
+  MainWindow window(RandomSource::seeded(seed), [&clock] { return clock; });
+  window.port().setExitAction([] {});
+  Game& game = window.game();
+  GameDriver& driver = window.driver();
+  const auto pass = [&](qint64 ms) {
+    clock += ms;
+    driver.tick();
+  };
+
+  // The game's message boxes get their default answer as soon as they are up.
+  int boxes = 0;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    ++boxes;
+    box->defaultButton()->click();
+  });
+  answerer.start(5);
+
+  window.show();
+  QApplication::processEvents();
+
+  // Mid-play: the three cards dealt, the left one held, this play's prizes beside their hands.
+  if (!driver.input([&] { return game.clickStart(); })) return fail("START refused");
+  pass(1500);
+  if (!driver.input([&] { return game.clickCard(0); })) return fail("hold refused");
+  QApplication::processEvents();
+  std::printf("held %s\n", qPrintable(PictureBox::describe(game.screen().state(image1(0)).picture)));
+  if (!save(window, out.filePath(QStringLiteral("main-window.png")))) return fail("cannot write main-window.png");
+
+  // This play ends the game, with one トリプルヒロインズ and two ミートパイ記念日 on the record.
+  game.mutableState().playsLeft = 0;
+  game.mutableState().finalBonusCounts = {1, 0, 2};
+  if (!driver.input([&] { return game.clickChange(); })) return fail("Change refused");
+  // The play's result: the hand, the points line and the score, before the game ends.
+  for (int i = 0; i < 100 && window.widget(Widget::Label9)->isHidden(); ++i) pass(50);
+  QApplication::processEvents();
+  if (!save(window, out.filePath(QStringLiteral("play-result.png")))) return fail("cannot write play-result.png");
+  for (int i = 0; i < 200 && boxes == 0; ++i) pass(100);
+  FinalBonusWindow* bonus = window.port().finalBonusWindow();
+  if (bonus == nullptr || !bonus->isVisible()) return fail("the game did not end");
+  pass(1200);  // the values and the total revealed
+  QApplication::processEvents();
+  if (!save(*bonus, out.filePath(QStringLiteral("final-bonus.png")))) return fail("cannot write final-bonus.png");
+
+  const QImage sheet = pictureSheet(window.devicePixelRatioF());
+  const QString sheetPath = out.filePath(QStringLiteral("cards.png"));
+  if (!sheet.save(sheetPath, "PNG", 0)) return fail("cannot write cards.png");
+  std::printf("%s %dx%d\n", qPrintable(sheetPath), sheet.width(), sheet.height());
+  return 0;
+}
