@@ -1,7 +1,14 @@
 #include "game_driver.h"
 
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 namespace ayaboshi::ui {
 
@@ -11,6 +18,27 @@ GameDriver::GameDriver(Game& game, Clock clock, QObject* parent)
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &GameDriver::tick);
   elapsed_.start();
+#ifdef __linux__
+  // Only the real clock is the monotonic clock that a timerfd counts on.
+  if (!clock_) wakeFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (wakeFd_ >= 0) {
+    wake_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+    connect(wake_, &QSocketNotifier::activated, this, [this] {
+      uint64_t expirations = 0;
+      [[maybe_unused]] const auto n = ::read(wakeFd_, &expirations, sizeof expirations);
+      tick();
+    });
+  }
+#endif
+}
+
+GameDriver::~GameDriver() {
+#ifdef __linux__
+  if (wakeFd_ >= 0) {
+    delete wake_;  // before its descriptor goes
+    ::close(wakeFd_);
+  }
+#endif
 }
 
 qint64 GameDriver::raw() const { return clock_ ? clock_() : elapsed_.elapsed(); }
@@ -47,7 +75,7 @@ void GameDriver::tick() {
 
 void GameDriver::beginModal() {
   if (modalDepth_++ == 0) modalSince_ = raw();
-  timer_.stop();
+  stopTimers();
 }
 
 void GameDriver::endModal() {
@@ -58,7 +86,7 @@ void GameDriver::endModal() {
 
 void GameDriver::shutdown() {
   shutDown_ = true;
-  timer_.stop();
+  stopTimers();
 }
 
 void GameDriver::rearm() {
@@ -66,11 +94,34 @@ void GameDriver::rearm() {
   if (busy_ > 0) return;
   const auto next = game_.scheduler().nextDue();
   if (shutDown_ || modalDepth_ > 0 || game_.ended() || !next) {
-    timer_.stop();
+    stopTimers();
     return;
   }
   const qint64 delay = std::clamp<qint64>(*next - gameNow(), 0, std::numeric_limits<int>::max());
   timer_.start(static_cast<int>(delay));
+  armWakeUp(*next);
+}
+
+void GameDriver::stopTimers() {
+  timer_.stop();
+  armWakeUp(-1);
+}
+
+void GameDriver::armWakeUp(Scheduler::Time due) {
+#ifdef __linux__
+  if (wakeFd_ < 0) return;
+  // The tick is due once the clock's whole milliseconds reach it: that instant, exactly.
+  const qint64 left = due < 0 ? 0 : (due + origin_ + paused_) * 1000000 - elapsed_.nsecsElapsed();
+  itimerspec when{};  // all zero: disarmed, as when nothing is due or it is due already (the
+                      // timer, at 0 ms, delivers that at once)
+  if (left > 0) {
+    when.it_value.tv_sec = static_cast<time_t>(left / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(left % 1000000000);
+  }
+  timerfd_settime(wakeFd_, 0, &when, nullptr);
+#else
+  (void)due;
+#endif
 }
 
 }  // namespace ayaboshi::ui

@@ -1,12 +1,16 @@
 // The game's clock on a real screen: game time is ms since the load, less the time spent in
 // message boxes. One single-shot precise timer is set to the scheduler's next due tick after
 // every input and every batch of ticks; with nothing due it is stopped and the game costs no CPU.
+// On Linux, with the real clock, a timerfd armed to the nanosecond wakes the loop at the due
+// instant: the timer alone wakes on whole milliseconds, up to 2 ms after the tick is due.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
+
+class QSocketNotifier;
 
 #include "game.h"
 
@@ -20,6 +24,9 @@ class GameDriver : public QObject {
   using Clock = std::function<qint64()>;
 
   explicit GameDriver(Game& game, Clock clock = {}, QObject* parent = nullptr);
+  ~GameDriver() override;
+  GameDriver(const GameDriver&) = delete;
+  GameDriver& operator=(const GameDriver&) = delete;
 
   // Game time 0 is now, and the timer is set for whatever the game has due.
   void start();
@@ -48,6 +55,8 @@ class GameDriver : public QObject {
  private:
   qint64 raw() const;
   void rearm();
+  void stopTimers();
+  void armWakeUp(Scheduler::Time due);
 
   Game& game_;
   Clock clock_;
@@ -59,6 +68,8 @@ class GameDriver : public QObject {
   int modalDepth_ = 0;
   int busy_ = 0;  // inside a game call: a nested event loop must not run the game again
   bool shutDown_ = false;
+  int wakeFd_ = -1;  // the timerfd, or -1 (an injected clock, or not Linux)
+  QSocketNotifier* wake_ = nullptr;
 };
 
 // Leaves modal time in the scope's lifetime, whatever way the scope ends.

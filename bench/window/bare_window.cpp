@@ -1,6 +1,7 @@
 // The floor the game window is measured against: a bare Qt Widgets window of the game's size
 // (764 × 564 client area under a one-command menu bar) with one label, painted once, then idle.
 // Afterwards nine option buttons light in turn every 20 ms, the least a roulette can cost.
+// Options: --t0 EPOCHREALTIME  --idle SECONDS  --first-frame
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>

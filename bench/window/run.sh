@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Window benchmark: the game window against a bare Qt Widgets window of the same size, side by
-# side, on the offscreen platform and under Xvfb. Prints medians over RUNS runs and the ratios
-# game / bare window; tick lateness is pooled over every run's played game.
+# side, on the offscreen platform and under Xvfb. Prints medians and the ratios game / bare
+# window; tick lateness is pooled over every run's played game.
 #
 #   bench/window/run.sh [RUNS]        RUNS defaults to 5; each game run plays a whole game (~1 min)
 #
-# Environment: BUILD_DIR (default build-bench, configured Release with AYABOSHI_BUILD_BENCH=ON),
-# PLATFORMS (default "offscreen xvfb"), IDLE_SECONDS (default 10), PLAY=0 (no game played: no
-# roulette or tick figures for the game, but quick).
+# Start-up is measured apart, STARTS times each (default 21), the two programs taking turns:
+# single starts on a shared machine vary by tens of percent. Environment: BUILD_DIR (default
+# build-bench, configured Release with AYABOSHI_BUILD_BENCH=ON), PLATFORMS (default
+# "offscreen xvfb"), STARTS, IDLE_SECONDS (default 10), PLAY=0 (no game played: no roulette or
+# tick figures for the game, but quick).
 set -euo pipefail
 export LC_ALL=C
 
@@ -16,6 +18,7 @@ runs=${1:-5}
 build=${BUILD_DIR:-$root/build-bench}
 platforms=${PLATFORMS:-offscreen xvfb}
 idle=${IDLE_SECONDS:-10}
+starts=${STARTS:-21}
 game_args=()
 [[ ${PLAY:-1} == 0 ]] && game_args=(--no-play)
 
@@ -55,12 +58,16 @@ start_xvfb() {
   return 1
 }
 
-# One run of one program: the start stamp is taken in the child right before exec.
+# One run of one program: the start stamp is taken in the child right before exec. Start-up
+# figures come only from the runs that measure start-up alone.
 measure() {
   local platform=$1 name=$2 program=$3
   shift 3
   ( t0=$EPOCHREALTIME; exec "$program" --t0 "$t0" --idle "$idle" "$@" ) >"$work/out" 2>>"$work/stderr.log"
-  awk -v p="$platform" -v n="$name" 'NF == 2 { print p "\t" n "\t" $1 "\t" $2 }' "$work/out" >>"$work/results"
+  local keep='!/^startup/'
+  [[ " $* " == *" --first-frame "* ]] && keep='/^startup/'
+  awk -v p="$platform" -v n="$name" "NF == 2 && $keep"' { print p "\t" n "\t" $1 "\t" $2 }' \
+    "$work/out" >>"$work/results"
 }
 
 : >"$work/results"
@@ -70,6 +77,14 @@ for platform in $platforms; do
     xvfb) export QT_QPA_PLATFORM=xcb; start_xvfb ;;
     *) echo "run.sh: unknown platform $platform" >&2; exit 2 ;;
   esac
+  echo "$platform: $starts starts each" >&2
+  for i in $(seq "$starts"); do
+    if (( i % 2 )); then
+      measure "$platform" bare "$bare" --first-frame; measure "$platform" game "$game" --first-frame
+    else
+      measure "$platform" game "$game" --first-frame; measure "$platform" bare "$bare" --first-frame
+    fi
+  done
   for i in $(seq "$runs"); do
     echo "$platform run $i/$runs" >&2
     # Alternate the order so that a drift in the machine's load hits both alike.
@@ -84,7 +99,8 @@ for platform in $platforms; do
   fi
 done
 
-sort -t$'\t' -k1,1 -k2,2 -k3,3 -k4,4g "$work/results" | awk -F'\t' -v runs="$runs" -v idle="$idle" -v platforms="$platforms" '
+sort -t$'\t' -k1,1 -k2,2 -k3,3 -k4,4g "$work/results" |
+  awk -F'\t' -v runs="$runs" -v starts="$starts" -v idle="$idle" -v platforms="$platforms" '
   { k = $1 SUBSEP $2 SUBSEP $3; n[k]++; v[k, n[k]] = $4 }
   function med(p, prog, key,   k, c) {
     k = p SUBSEP prog SUBSEP key; c = n[k]
@@ -111,7 +127,8 @@ sort -t$'\t' -k1,1 -k2,2 -k3,3 -k4,4g "$work/results" | awk -F'\t' -v runs="$run
     line(p, name " ticks measured", c, "-", "-")
   }
   END {
-    printf "Medians of %d runs each (tick lateness: every tick of every run pooled); idle = %d s.\n\n", runs, idle
+    printf "Medians: start-up of %d starts each, the rest of %d runs each (tick lateness: every tick\n", starts, runs
+    printf "of every run pooled); idle = %d s.\n\n", idle
     line("platform", "measure", "game", "bare", "game/bare")
     printf "|-----------|----------------------------------------|-------------------|-----------|-----------|\n"
     np = split(platforms, ps, " ")

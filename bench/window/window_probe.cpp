@@ -2,8 +2,9 @@
 // window's CPU, then one whole game played by itself on real timers (START, Change, the roulette
 // that every ordinary play starts, the bonus plays), logging how late each tick of the deal
 // (Timer1) and of the roulette lights (Timer16) ran against the game time it was due.
-// Options: --t0 EPOCHREALTIME  --idle SECONDS  --seed N  --no-play
+// Options: --t0 EPOCHREALTIME  --idle SECONDS  --first-frame  --seed N  --no-play
 #include <QApplication>
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,7 +39,7 @@ class Player : public QObject {
     window_.game().setTickObserver([this](TimerId id, Scheduler::Time due) { ticked(id, due); });
     start_->installEventFilter(this);
     change_->installEventFilter(this);
-    QCoreApplication::instance()->installEventFilter(this);  // the game-over box
+    window_.installEventFilter(this);  // the game-over box, a child of the window
     QTimer::singleShot(kGiveUpMs, this, [this] { finish(false); });
     pressStart();
   }
@@ -49,23 +50,21 @@ class Player : public QObject {
       // Enabled inside a tick: the click waits for the tick to end, as a player's would.
       if (object == start_ && start_->isEnabled()) QTimer::singleShot(0, this, [this] { pressStart(); });
       if (object == change_ && change_->isEnabled()) QTimer::singleShot(0, this, [this] { pressChange(); });
-    } else if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(object) != nullptr) {
-      finish(true);  // "おわりです": the game is over
+    } else if (event->type() == QEvent::ChildPolished && object == &window_ &&
+               qobject_cast<QMessageBox*>(static_cast<QChildEvent*>(event)->child()) != nullptr) {
+      finish(true);  // "おわりです" is being shown: the game is over
     }
     return false;
   }
 
  private:
-  // Game time = the driver's clock less its origin (no message box has stood time still yet).
+  // Game time to the microsecond (no message box has stood it still yet): the driver counts
+  // whole milliseconds, so at the instant its count steps, game time is exactly the new count.
   void calibrate() {
-    while (true) {
-      const qint64 before = clock_.elapsed();
-      const qint64 game = window_.driver().gameNow();
-      if (clock_.elapsed() == before) {
-        originMs_ = static_cast<double>(before - game);
-        return;
-      }
-    }
+    const qint64 start = window_.driver().gameNow();
+    qint64 now = start;
+    while (now == start) now = window_.driver().gameNow();
+    originMs_ = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - static_cast<double>(now);
   }
 
   double gameNowPrecise() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6 - originMs_; }
@@ -152,10 +151,10 @@ int main(int argc, char** argv) {
   // As ui/main.cpp starts the game.
   QApplication::setApplicationName(QStringLiteral("ayaboshi"));
   QApplication::setWindowIcon(ayaboshi::ui::applicationIcon());
-  // The driver's own clock is a QElapsedTimer in ms; this one is the same, and readable here.
+  // The driver keeps its own clock, as in the game; this one is only read against it.
   QElapsedTimer clock;
   clock.start();
-  MainWindow window(ayaboshi::RandomSource::seeded(seed), [&clock] { return clock.elapsed(); });
+  MainWindow window(ayaboshi::RandomSource::seeded(seed));
 
   Player player(window, clock);
   bench::StartAndIdle phases(&window, options, [&] {
