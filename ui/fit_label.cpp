@@ -42,7 +42,6 @@ QFont fittedFont(const QFont& design, const QString& text, double room) {
 FitLabel::FitLabel(const QString& text, const QFont& designFont, QWidget* parent)
     : QLabel(text, parent), designFont_(designFont) {
   setFont(designFont_);
-  fit();
 }
 
 void FitLabel::setFittedText(const QString& text) {
@@ -55,10 +54,15 @@ void FitLabel::resizeEvent(QResizeEvent* event) {
   fit();
 }
 
+void FitLabel::showEvent(QShowEvent* event) {
+  fit();
+  QLabel::showEvent(event);
+}
+
 void FitLabel::fit() {
-  // Before its box is set the label has a default width: fitting to it would load the font
-  // at sizes never shown, which costs start-up time.
-  if (!testAttribute(Qt::WA_Resized)) return;
+  // Only a label on screen is fitted: measuring loads the font at each size it tries, which
+  // costs start-up time for labels that are not shown yet, or never.
+  if (!isVisible()) return;
   const QFont font = fittedFont(designFont_, text(), width());
   if (font != this->font()) setFont(font);
 }
@@ -66,7 +70,6 @@ void FitLabel::fit() {
 FitButton::FitButton(const QString& text, const QFont& designFont, QWidget* parent)
     : QPushButton(text, parent), designFont_(designFont) {
   setFont(designFont_);
-  fit();
 }
 
 void FitButton::setFittedText(const QString& text) {
@@ -85,8 +88,13 @@ int FitButton::captionRoom() const {
   return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
 }
 
+void FitButton::showEvent(QShowEvent* event) {
+  fit();
+  QPushButton::showEvent(event);
+}
+
 void FitButton::fit() {
-  if (!testAttribute(Qt::WA_Resized)) return;  // no box yet, as for labels
+  if (!isVisible()) return;  // as for labels
   const QFont font = fittedFont(designFont_, text(), captionRoom());
   if (font != this->font()) setFont(font);
 }

@@ -20,13 +20,15 @@ class FitLabel : public QLabel {
 
   double designPointSize() const { return designFont_.pointSizeF(); }
   void setFittedText(const QString& text);
-  // Again after a change of the box.
-  void fit();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Only while on screen: measuring loads the font at every size it tries.
+  void fit();
+
   QFont designFont_;
 };
 
@@ -40,14 +42,17 @@ class FitButton : public QPushButton {
 
   double designPointSize() const { return designFont_.pointSizeF(); }
   void setFittedText(const QString& text);
-  void fit();
   // Pixels across the face that a caption may use.
   int captionRoom() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Only while on screen: measuring loads the font at every size it tries.
+  void fit();
+
   QFont designFont_;
 };
 

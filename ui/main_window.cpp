@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -13,6 +14,12 @@
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
+
+void setUpApplication() {
+  QApplication::setApplicationName(QStringLiteral("ayaboshi"));
+  QApplication::setWindowIcon(applicationIcon());
+  QApplication::setFont(layoutFont(0));
+}
 
 MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -46,4 +46,8 @@ class MainWindow : public QMainWindow {
   std::array<QWidget*, kWidgetCount> widgets_{};
 };
 
+// What the game sets on the application before its window: the name, the icon, and the
+// game's Japanese Gothic at the system's size for the menu, the message boxes and 閉じる.
+void setUpApplication();
+
 }  // namespace ayaboshi::ui

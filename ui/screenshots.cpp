@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   const QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
   if (!out.exists() && !QDir().mkpath(out.path())) return fail("cannot make the output folder");
 
-  QApplication::setFont(layoutFont(0));  // as main() does
+  setUpApplication();  // as the game does
   const QFontInfo used(layoutFont(18));
   std::printf("font %s\n", qPrintable(used.family()));
   if (!layoutFont(18).families().contains(used.family())) {

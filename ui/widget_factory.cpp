@@ -81,8 +81,6 @@ QWidget* createWidget(Widget w, QWidget* parent) {
   widget->setObjectName(toQString(info.name));
   const PixelRect r = pixels(layout.box);
   widget->setGeometry(r.x, r.y, r.width, r.height);
-  if (auto* label = qobject_cast<FitLabel*>(widget)) label->fit();
-  if (auto* button = qobject_cast<FitButton*>(widget)) button->fit();
   if (info.kind == WidgetKind::Picture || info.kind == WidgetKind::Option)
     widget->setFont(layoutFont(layout.pointSize));
   // Drawn alongside the building of the other widgets, ready for the first frame.

@@ -148,9 +148,7 @@ int main(int argc, char** argv) {
   if (seedAt >= 0) seed = options.rest.value(seedAt + 1).toULongLong();
   const bool play = !options.rest.contains(QStringLiteral("--no-play"));
 
-  // As ui/main.cpp starts the game.
-  QApplication::setApplicationName(QStringLiteral("ayaboshi"));
-  QApplication::setWindowIcon(ayaboshi::ui::applicationIcon());
+  ayaboshi::ui::setUpApplication();  // as the game does
   // The driver keeps its own clock, as in the game; this one is only read against it.
   QElapsedTimer clock;
   clock.start();

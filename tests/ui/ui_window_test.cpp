@@ -42,6 +42,14 @@ QString textOf(QWidget* w) {
   return {};
 }
 
+// Texts are fitted to their boxes once they are on screen, so put the widget there.
+void showOnScreen(MainWindow& window, Widget w) {
+  window.show();
+  QWidget* target = window.port().widget(w);
+  target->window()->show();
+  target->show();
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -332,6 +340,7 @@ class WindowTest : public QObject {
     MainWindow window(RandomSource::seeded(1));
     window.port().windowCreated(Window::Form2);
     const auto w = static_cast<Widget>(widget);
+    showOnScreen(window, w);
     window.port().setText(w, text.toStdString());
     QWidget* target = window.port().widget(w);
     QCOMPARE(textOf(target), text);
@@ -380,11 +389,32 @@ class WindowTest : public QObject {
     MainWindow window(RandomSource::seeded(1));
     const auto w = static_cast<Widget>(widget);
     auto* label = qobject_cast<FitLabel*>(window.widget(w));
+    showOnScreen(window, w);
     window.port().setText(w, text.toStdString());
     QCOMPARE(label->text(), text);
     QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(text) <= label->width());
     window.port().setText(w, "1");
     QCOMPARE(label->font().pointSizeF(), layoutOf(w).pointSize);
+  }
+
+  // A text given while the label is off screen is fitted when the label comes on, both when
+  // the window first shows and when a hidden label is shown again.
+  void textGivenOffScreenFitsWhenShown() {
+    const QString widest = QStringLiteral("-2147483648");
+    MainWindow window(RandomSource::seeded(1));
+    const auto fits = [&](Widget w) {
+      QWidget* label = window.widget(w);
+      return QFontMetricsF(label->font()).horizontalAdvance(widest) <= label->width();
+    };
+    window.port().setText(Widget::Label43, widest.toStdString());
+    window.show();
+    QVERIFY(fits(Widget::Label43));
+
+    window.port().setVisible(Widget::Label9, true);
+    window.port().setVisible(Widget::Label9, false);
+    window.port().setText(Widget::Label9, widest.toStdString());
+    window.port().setVisible(Widget::Label9, true);
+    QVERIFY(fits(Widget::Label9));
   }
 
   // Every picture the game can name is in the resources and renders at the screen's density.
