@@ -84,5 +84,20 @@ QT_QPA_PLATFORM=offscreen start_game
 if command -v xvfb-run >/dev/null; then
   echo "== xvfb-run timeout 3 ayaboshi"
   QT_QPA_PLATFORM=xcb start_game xvfb-run -a
+  if command -v xdotool >/dev/null && command -v xwininfo >/dev/null; then
+    # On a display, the window itself: mapped and viewable under its Japanese title.
+    echo "== xvfb-run: the installed game's window"
+    cat >"$work/window.sh" <<'INNER'
+cd "$1" || exit 1
+/usr/bin/ayaboshi >game.log 2>&1 &
+game=$!
+id=$(timeout 10 xdotool search --sync --name '^綾星カードゲーム$' | head -n 1)
+state=$( [ -n "$id" ] && xwininfo -id "$id" | awk -F': *' '/Map State/ {print $2}')
+kill "$game" 2>/dev/null; wait "$game" 2>/dev/null
+echo "window ${id:-none}: ${state:-not found}"
+[ "$state" = IsViewable ]
+INNER
+    QT_QPA_PLATFORM=xcb xvfb-run -a bash "$work/window.sh" "$work" || fail "no viewable game window"
+  fi
 fi
 echo "package check passed"
