@@ -97,31 +97,55 @@ void GameDriver::rearm() {
     stopTimers();
     return;
   }
+  if (wakeFd_ >= 0) {
+    armWakeUp(*next);
+    return;
+  }
   const qint64 delay = std::clamp<qint64>(*next - gameNow(), 0, std::numeric_limits<int>::max());
   timer_.start(static_cast<int>(delay));
-  armWakeUp(*next);
 }
 
 void GameDriver::stopTimers() {
   timer_.stop();
-  armWakeUp(-1);
+#ifdef __linux__
+  if (wakeFd_ >= 0) {
+    const itimerspec disarmed{};
+    timerfd_settime(wakeFd_, 0, &disarmed, nullptr);
+  }
+#endif
 }
 
 void GameDriver::armWakeUp(Scheduler::Time due) {
 #ifdef __linux__
-  if (wakeFd_ < 0) return;
-  // The tick is due once the clock's whole milliseconds reach it: that instant, exactly.
-  const qint64 left = due < 0 ? 0 : (due + origin_ + paused_) * 1000000 - elapsed_.nsecsElapsed();
-  itimerspec when{};  // all zero: disarmed, as when nothing is due or it is due already (the
-                      // timer, at 0 ms, delivers that at once)
-  if (left > 0) {
-    when.it_value.tv_sec = static_cast<time_t>(left / 1000000000);
-    when.it_value.tv_nsec = static_cast<long>(left % 1000000000);
-  }
+  // The tick is due once the clock's whole milliseconds reach it: that instant, exactly. One
+  // already due still needs a wake-up, and a zero time would disarm: a nanosecond instead.
+  const qint64 left = std::max<qint64>((due + origin_ + paused_) * 1000000 - elapsed_.nsecsElapsed(), 1);
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(left / 1000000000);
+  when.it_value.tv_nsec = static_cast<long>(left % 1000000000);
   timerfd_settime(wakeFd_, 0, &when, nullptr);
 #else
   (void)due;
 #endif
+}
+
+qint64 GameDriver::wakeUpLeftNs() const {
+#ifdef __linux__
+  itimerspec when{};
+  if (timerfd_gettime(wakeFd_, &when) != 0) return -1;
+  const qint64 left = qint64{when.it_value.tv_sec} * 1000000000 + when.it_value.tv_nsec;
+  return left > 0 ? left : -1;
+#else
+  return -1;
+#endif
+}
+
+bool GameDriver::timerActive() const { return wakeFd_ >= 0 ? wakeUpLeftNs() > 0 : timer_.isActive(); }
+
+int GameDriver::timerRemaining() const {
+  if (wakeFd_ < 0) return timer_.remainingTime();
+  const qint64 left = wakeUpLeftNs();
+  return left < 0 ? -1 : static_cast<int>((left + 999999) / 1000000);
 }
 
 }  // namespace ayaboshi::ui

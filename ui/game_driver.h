@@ -1,8 +1,9 @@
 // The game's clock on a real screen: game time is ms since the load, less the time spent in
-// message boxes. One single-shot precise timer is set to the scheduler's next due tick after
-// every input and every batch of ticks; with nothing due it is stopped and the game costs no CPU.
-// On Linux, with the real clock, a timerfd armed to the nanosecond wakes the loop at the due
-// instant: the timer alone wakes on whole milliseconds, up to 2 ms after the tick is due.
+// message boxes. One wake-up is set for the scheduler's next due tick after every input and
+// every batch of ticks; with nothing due there is none and the game costs no CPU. On Linux,
+// with the real clock, it is a timerfd armed to the nanosecond, so the loop wakes at the due
+// instant; otherwise a single-shot precise timer, which counts whole milliseconds and so
+// wakes up to 2 ms after the tick is due.
 #pragma once
 
 #include <QElapsedTimer>
@@ -45,11 +46,12 @@ class GameDriver : public QObject {
   // The program has ended: nothing reaches the game any more.
   void shutdown();
 
-  bool timerActive() const { return timer_.isActive(); }
-  int timerRemaining() const { return timer_.remainingTime(); }
+  // The wake-up for the next tick: whether one is set, and ms until it (-1: none).
+  bool timerActive() const;
+  int timerRemaining() const;
 
  public slots:
-  // The timer's timeout: delivers every tick due by now.
+  // The wake-up: delivers every tick due by now.
   void tick();
 
  private:
@@ -57,6 +59,7 @@ class GameDriver : public QObject {
   void rearm();
   void stopTimers();
   void armWakeUp(Scheduler::Time due);
+  qint64 wakeUpLeftNs() const;  // of the timerfd; -1 when disarmed
 
   Game& game_;
   Clock clock_;

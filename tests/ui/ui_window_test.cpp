@@ -452,6 +452,7 @@ class WindowTest : public QObject {
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(!start->isEnabled());
     QVERIFY(window.driver().timerActive());
+    QVERIFY(window.driver().timerRemaining() > 0 && window.driver().timerRemaining() <= 500);
     // One card every 500 ms; outside bonus plays the middle is 楓 and the right 義弘.
     QTRY_VERIFY_WITH_TIMEOUT(card(window, 2)->picture().bank == Picture::Bank::Face, 2500);
     QCOMPARE(card(window, 0)->picture().bank, Picture::Bank::Face);
