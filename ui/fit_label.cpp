@@ -39,9 +39,16 @@ QFont fittedFont(const QFont& design, const QString& text, double room) {
   return font;
 }
 
+void FontFit::apply(QWidget& widget, const QString& text, double room) const {
+  // Labels not shown yet, or never, would load the font at sizes no frame draws.
+  if (!widget.isVisible()) return;
+  const QFont font = fittedFont(design_, text, room);
+  if (font != widget.font()) widget.setFont(font);
+}
+
 FitLabel::FitLabel(const QString& text, const QFont& designFont, QWidget* parent)
-    : QLabel(text, parent), designFont_(designFont) {
-  setFont(designFont_);
+    : QLabel(text, parent), fit_(designFont) {
+  setFont(designFont);
 }
 
 void FitLabel::setFittedText(const QString& text) {
@@ -59,17 +66,11 @@ void FitLabel::showEvent(QShowEvent* event) {
   QLabel::showEvent(event);
 }
 
-void FitLabel::fit() {
-  // Only a label on screen is fitted: measuring loads the font at each size it tries, which
-  // costs start-up time for labels that are not shown yet, or never.
-  if (!isVisible()) return;
-  const QFont font = fittedFont(designFont_, text(), width());
-  if (font != this->font()) setFont(font);
-}
+void FitLabel::fit() { fit_.apply(*this, text(), width()); }
 
 FitButton::FitButton(const QString& text, const QFont& designFont, QWidget* parent)
-    : QPushButton(text, parent), designFont_(designFont) {
-  setFont(designFont_);
+    : QPushButton(text, parent), fit_(designFont) {
+  setFont(designFont);
 }
 
 void FitButton::setFittedText(const QString& text) {
@@ -93,10 +94,6 @@ void FitButton::showEvent(QShowEvent* event) {
   QPushButton::showEvent(event);
 }
 
-void FitButton::fit() {
-  if (!isVisible()) return;  // as for labels
-  const QFont font = fittedFont(designFont_, text(), captionRoom());
-  if (font != this->font()) setFont(font);
-}
+void FitButton::fit() { fit_.apply(*this, text(), captionRoom()); }
 
 }  // namespace ayaboshi::ui

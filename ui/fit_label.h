@@ -11,6 +11,18 @@ namespace ayaboshi::ui {
 // `design`, or the largest size below it at which every line of `text` fits in `room` pixels.
 QFont fittedFont(const QFont& design, const QString& text, double room);
 
+// A widget's designed font, and its fitting to the widget's text and room.
+class FontFit {
+ public:
+  explicit FontFit(const QFont& design) : design_(design) {}
+  const QFont& design() const { return design_; }
+  // Only while the widget is on screen: measuring loads the font at every size it tries.
+  void apply(QWidget& widget, const QString& text, double room) const;
+
+ private:
+  QFont design_;
+};
+
 class FitLabel : public QLabel {
   Q_OBJECT
   Q_PROPERTY(double designPointSize READ designPointSize CONSTANT)
@@ -18,7 +30,7 @@ class FitLabel : public QLabel {
  public:
   FitLabel(const QString& text, const QFont& designFont, QWidget* parent = nullptr);
 
-  double designPointSize() const { return designFont_.pointSizeF(); }
+  double designPointSize() const { return fit_.design().pointSizeF(); }
   void setFittedText(const QString& text);
 
  protected:
@@ -26,10 +38,9 @@ class FitLabel : public QLabel {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Only while on screen: measuring loads the font at every size it tries.
   void fit();
 
-  QFont designFont_;
+  FontFit fit_;
 };
 
 // The caption must fit inside the button's frame, not merely inside the widget.
@@ -40,7 +51,7 @@ class FitButton : public QPushButton {
  public:
   FitButton(const QString& text, const QFont& designFont, QWidget* parent = nullptr);
 
-  double designPointSize() const { return designFont_.pointSizeF(); }
+  double designPointSize() const { return fit_.design().pointSizeF(); }
   void setFittedText(const QString& text);
   // Pixels across the face that a caption may use.
   int captionRoom() const;
@@ -50,10 +61,9 @@ class FitButton : public QPushButton {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Only while on screen: measuring loads the font at every size it tries.
   void fit();
 
-  QFont designFont_;
+  FontFit fit_;
 };
 
 }  // namespace ayaboshi::ui
