@@ -10,6 +10,7 @@
 
 #include "box_answerer.h"
 #include "final_bonus_window.h"
+#include "hand_clock_rig.h"
 #include "main_window.h"
 #include "picture_box.h"
 #include "results_file.h"
@@ -19,25 +20,8 @@ using namespace ayaboshi::ui;
 
 namespace {
 
-// A window on a clock the test moves by hand.
-struct Rig {
-  Rig() {
-    // QCoreApplication::exit outside exec() would make every later box return at once.
-    window.port().setExitAction([this] { ++exits; });
-  }
-  qint64 clock = 1000;  // any origin: game time counts from the load
-  MainWindow window{RandomSource::seeded(3), [this] { return clock; }};
-  int exits = 0;
-
-  Game& game() { return window.game(); }
-  GameDriver& driver() { return window.driver(); }
+struct Rig : HandClockRig {
   QPushButton* button(Widget w) { return qobject_cast<QPushButton*>(window.widget(w)); }
-  Picture picture(int slot) { return qobject_cast<PictureBox*>(window.widget(image1(slot)))->picture(); }
-  // Moves the clock on and lets the timer's handler deliver what is due.
-  void pass(qint64 ms) {
-    clock += ms;
-    driver().tick();
-  }
   void quit() { window.findChild<QAction*>(QStringLiteral("syur"))->trigger(); }
 };
 

@@ -14,6 +14,7 @@
 #include "box_answerer.h"
 #include "card_catalogue.h"
 #include "final_bonus_window.h"
+#include "hand_clock_rig.h"
 #include "main_window.h"
 #include "picture_box.h"
 
@@ -22,21 +23,11 @@ using namespace ayaboshi::ui;
 
 namespace {
 
-// A shown, active window on a clock the test moves by hand.
-struct Rig {
+// Shown and active, for the keys.
+struct Rig : HandClockRig {
   Rig() {
-    window.port().setExitAction([this] { ++exits; });
     window.show();
     window.activateWindow();
-  }
-  qint64 clock = 0;
-  MainWindow window{RandomSource::seeded(3), [this] { return clock; }};
-  int exits = 0;
-
-  Game& game() { return window.game(); }
-  void pass(qint64 ms) {
-    clock += ms;
-    window.driver().tick();
   }
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&window, key, modifiers);
@@ -46,7 +37,6 @@ struct Rig {
     return qobject_cast<QAbstractButton*>(window.widget(w))->text();
   }
   bool enabled(Widget w) const { return window.widget(w)->isEnabled(); }
-  Picture picture(int slot) const { return qobject_cast<PictureBox*>(window.widget(image1(slot)))->picture(); }
   void deal() {
     press(Qt::Key_S);
     pass(1500);

@@ -1,0 +1,28 @@
+// The main window on a clock the test moves by hand.
+#pragma once
+
+#include <QtGlobal>
+
+#include "main_window.h"
+#include "picture_box.h"
+
+struct HandClockRig {
+  HandClockRig() {
+    // QCoreApplication::exit outside exec() would make every later box return at once.
+    window.port().setExitAction([this] { ++exits; });
+  }
+  qint64 clock = 1000;  // any origin: game time counts from the load
+  ayaboshi::ui::MainWindow window{ayaboshi::RandomSource::seeded(3), [this] { return clock; }};
+  int exits = 0;
+
+  ayaboshi::Game& game() { return window.game(); }
+  ayaboshi::ui::GameDriver& driver() { return window.driver(); }
+  ayaboshi::Picture picture(int slot) const {
+    return qobject_cast<ayaboshi::ui::PictureBox*>(window.widget(ayaboshi::image1(slot)))->picture();
+  }
+  // Moves the clock on and lets the wake-up's handler deliver what is due.
+  void pass(qint64 ms) {
+    clock += ms;
+    driver().tick();
+  }
+};
