@@ -1,14 +1,10 @@
 #include "picture_box.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
-#include <QIconEngine>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 #include <QSvgRenderer>
 #include <array>
 #include <cmath>
@@ -190,46 +186,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
   if (click) emit clicked();
 }
 
-namespace {
-
-// The icon drawn from its SVG at the size asked for, when first asked, then kept: start-up
-// draws nothing that no window manager wants (offscreen: none; X11: the sizes it sends).
-class SvgIconEngine final : public QIconEngine {
- public:
-  explicit SvgIconEngine(QString path) : path_(std::move(path)) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatioF(), mode, state));
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-    const QString key = QStringLiteral("%1x%2|%3").arg(size.width()).arg(size.height()).arg(mode);
-    auto it = pixmaps_.constFind(key);
-    if (it != pixmaps_.constEnd()) return *it;
-    QPixmap pixmap = QPixmap::fromImage(renderSvg(path_, size));
-    if (mode != QIcon::Normal) {
-      QStyleOption option;
-      option.palette = QApplication::palette();
-      pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
-    }
-    pixmaps_.insert(key, pixmap);
-    return pixmap;
-  }
-
-  // Any size can be drawn; these are the ones offered to a window manager (X11 sends them all).
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-    return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
-  }
-  QString key() const override { return QStringLiteral("ayaboshi-svg"); }
-  QIconEngine* clone() const override { return new SvgIconEngine(*this); }
-
- private:
-  QString path_;
-  QHash<QString, QPixmap> pixmaps_;
-};
-
-}  // namespace
-
-QIcon applicationIcon() { return QIcon(new SvgIconEngine(QStringLiteral(":/icon/ayaboshi.svg"))); }
+// Qt's SVG icon engine draws each size when it is first asked for, and keeps it.
+QIcon applicationIcon() { return QIcon(QStringLiteral(":/icon/ayaboshi.svg")); }
 
 }  // namespace ayaboshi::ui
