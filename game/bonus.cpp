@@ -72,22 +72,22 @@ bool teasingApproach(int16_t target, int16_t d) {
 // ---- banners ----
 
 void Game::bannerTick(TimerId timer, Widget banner) {
-  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setVisible(image1(slot), false);
+  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setVisible(cardSlot(slot), false);
   ++s_.bannerTicks;
   if (s_.bannerTicks == 1) screen_.setVisible(banner, true);
   if (s_.bannerTicks == 2) screen_.setVisible(banner, false);
   if (s_.bannerTicks != 3) return;
-  if (timer == TimerId::Timer15) {
+  if (timer == TimerId::KaedeBannerTimer) {
     startRoulette();  // the cards stay hidden under the roulette
   } else {
     showCards();
-    start(timer == TimerId::Timer9 ? TimerId::Timer6 : TimerId::Timer13);
+    start(timer == TimerId::HeroineBannerTimer ? TimerId::ResultPauseTimer : TimerId::ThreeCardPauseTimer);
   }
   stop(timer);
 }
 
 void Game::showCards() {
-  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setVisible(image1(slot), true);
+  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setVisible(cardSlot(slot), true);
 }
 
 // ---- ３カードチャンス ----
@@ -96,8 +96,8 @@ void Game::threeCardPauseTick() {
   if (s_.threeCardPauseTicks == 1) {
     showCardBacks();
     s_.threeCardSlot = 0;
-    start(TimerId::Timer12);
-    stop(TimerId::Timer13);
+    start(TimerId::ThreeCardRevealTimer);
+    stop(TimerId::ThreeCardPauseTimer);
   }
   ++s_.threeCardPauseTicks;
 }
@@ -109,8 +109,8 @@ void Game::threeCardRevealTick() {
   if (s_.threeCardSlot == 2) {
     // The number cards replace the settled multiplier; a bonus face still counts.
     s_.multiplier = s_.bonusPlaysLeft < 1 ? s_.threeCardFactor : s_.bonusFaceValue * s_.threeCardFactor;
-    start(TimerId::Timer10);
-    stop(TimerId::Timer12);
+    start(TimerId::SettlementTimer);
+    stop(TimerId::ThreeCardRevealTimer);
   }
   ++s_.threeCardSlot;
 }
@@ -130,10 +130,10 @@ void Game::startRoulette() {
   const StopAward& award = kStopAwards[static_cast<std::size_t>(s_.rouletteTarget)];
   s_.bonusPlaysAwarded = award.bonusPlays;
   s_.bonusCategory = award.category;
-  scheduler_.setInterval(TimerId::Timer16, kFastLight);
+  scheduler_.setInterval(TimerId::RouletteLightTimer, kFastLight);
   for (int i = 0; i < kRouletteLights; ++i) {
-    screen_.setVisible(option1(i), true);
-    screen_.setVisible(label24(i), true);
+    screen_.setVisible(rouletteLight(i), true);
+    screen_.setVisible(rouletteCaption(i), true);
   }
   s_.roulettePosition = kMiddleLight;
   screen_.light(kMiddleLight);
@@ -144,7 +144,7 @@ void Game::startRoulette() {
   s_.rouletteSecondSlowdown = roll(10, 13);
   if (teasingApproach(s_.rouletteTarget, d)) s_.rouletteTease = 1;
   if (roll(1, 3) == 1) s_.rouletteTease = 1;
-  start(TimerId::Timer16);
+  start(TimerId::RouletteLightTimer);
 }
 
 void Game::lightTick() {
@@ -157,43 +157,43 @@ void Game::lightTick() {
     s_.rouletteDirection = 1;
   }
   if (s_.rouletteTease == 1 && s_.rouletteStepsLeft == 1) {
-    scheduler_.setInterval(TimerId::Timer16, kTeaseRest);
+    scheduler_.setInterval(TimerId::RouletteLightTimer, kTeaseRest);
   } else if (s_.rouletteStepsLeft == s_.rouletteFirstSlowdown) {
-    scheduler_.setInterval(TimerId::Timer16, kSlowLight);
+    scheduler_.setInterval(TimerId::RouletteLightTimer, kSlowLight);
   } else if (s_.rouletteStepsLeft == s_.rouletteSecondSlowdown) {
-    scheduler_.setInterval(TimerId::Timer16, kSlowestLight);
+    scheduler_.setInterval(TimerId::RouletteLightTimer, kSlowestLight);
   }
-  screen_.setEnabled(Widget::Command2, false);
+  screen_.setEnabled(Widget::StartButton, false);
   if (s_.rouletteStepsLeft == 0) stopRoulette();
 }
 
 void Game::stopRoulette() {
-  stop(TimerId::Timer16);
+  stop(TimerId::RouletteLightTimer);
   s_.payoutTicks = 3;
-  start(TimerId::Timer17);
+  start(TimerId::RouletteCountdownTimer);
 }
 
 void Game::countdownTick() {
   if (s_.payoutTicks == 2) {
     payRouletteAward();
-    start(TimerId::Timer6);
+    start(TimerId::ResultPauseTimer);
   }
   if (s_.payoutTicks == 0) {
     reopenPlay();
-    stop(TimerId::Timer17);
+    stop(TimerId::RouletteCountdownTimer);
   }
   --s_.payoutTicks;
 }
 
 void Game::payRouletteAward() {
   for (int i = 0; i < kRouletteLights; ++i) {
-    screen_.setVisible(option1(i), false);
-    screen_.setVisible(label24(i), false);
+    screen_.setVisible(rouletteLight(i), false);
+    screen_.setVisible(rouletteCaption(i), false);
   }
-  screen_.setVisible(Widget::Label21, true);
+  screen_.setVisible(Widget::BonusPlaysLeft, true);
   showCards();
   s_.bonusPlaysLeft = s_.bonusPlaysAwarded;
-  screen_.setNumber(Widget::Label21, s_.bonusPlaysAwarded);
+  screen_.setNumber(Widget::BonusPlaysLeft, s_.bonusPlaysAwarded);
   // START takes one off before each play, so the award counts down from itself to 1.
   ++s_.bonusPlaysLeft;
 }

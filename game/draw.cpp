@@ -42,6 +42,6 @@ void Game::drawCard(int16_t slot, int16_t heroineThreshold) {
   showFace(slot, face);
 }
 
-void Game::showFace(int slot, FaceIndex face) { screen_.setPicture(image1(slot), Picture::face(face)); }
+void Game::showFace(int slot, FaceIndex face) { screen_.setPicture(cardSlot(slot), Picture::face(face)); }
 
 }  // namespace ayaboshi

@@ -36,7 +36,7 @@ void Game::postPlayTick() {
   if (s_.playsLeft == 0) endGame();
   if (s_.postPlayTicks == 2) {
     if (s_.heroineChanceActive != 1 && s_.kaedeBonusPending != 1) reopenPlay();
-    stop(TimerId::Timer14);
+    stop(TimerId::PostPlayTimer);
   }
   ++s_.postPlayTicks;
 }
@@ -56,41 +56,41 @@ void Game::stopAtLimit() {
 // ---- game over ----
 
 void Game::endGame() {
-  if (!screen_.exists(Window::Form2)) {
-    scheduler_.reset(TimerId::Form2Timer1);
+  if (!screen_.exists(Window::FinalBonus)) {
+    scheduler_.reset(TimerId::FinalBonusRevealTimer);
     revealStep_ = 0;
     screen_.createFinalBonusWindow();
   }
   s_.ringState = 0;
   s_.charmKinds[0] = kNoCharmMemory;
   port_.messageBox({"おわりです", kAppTitle, MessageButtons::Ok, MessageIcon::None});
-  stop(TimerId::Timer19);
+  stop(TimerId::PotAnimationTimer);
   s_.progressivePot = 10000;
-  screen_.setNumber(Widget::Label43, s_.progressivePot);
+  screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
   s_.bewitchedPot = -1000;
-  screen_.setNumber(Widget::Label45, s_.bewitchedPot);
+  screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
   screen_.setFinalBonusWindowShown(true);
   int32_t total = 0;
   for (int i = 0; i < 3; ++i) {
     int16_t& count = s_.finalBonusCounts[static_cast<std::size_t>(i)];
     if (count > kFinalBonusCountCap) count = kFinalBonusCountCap;
     const int32_t value = finalBonusValue(count);
-    screen_.setNumber(form2Label2(i), value);
+    screen_.setNumber(finalBonusValue(i), value);
     total += value;
   }
-  screen_.setNumber(Widget::Form2Label3, total);
+  screen_.setNumber(Widget::FinalBonusTotal, total);
   // A score near the top of its range stops there rather than wrapping into the negative.
   s_.gameScore = saturatingAdd(s_.gameScore, total);
   if (s_.gameRecordPending == 1) writeGameRecord();
   s_.gameRecordPending = 1;
-  screen_.setText(Widget::Label11, "0");
+  screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
   s_.repeatRank = 0;
   s_.playsLeft = 1;
   s_.bonusPlaysLeft = 0;
-  start(TimerId::Form2Timer1);
+  start(TimerId::FinalBonusRevealTimer);
   s_.finalBonusCounts.fill(0);
-  screen_.setNumber(Widget::Label19, s_.playsLeft);
+  screen_.setNumber(Widget::PlaysLeft, s_.playsLeft);
 }
 
 // ---- the results file ----
@@ -114,22 +114,22 @@ void Game::writeRecord(const std::string& record) {
 void Game::revealTick() {
   ++revealStep_;
   if (revealStep_ == 4) {
-    screen_.setVisible(Widget::Form2Label3, true);
+    screen_.setVisible(Widget::FinalBonusTotal, true);
     revealStep_ = 0;
-    stop(TimerId::Form2Timer1);
+    stop(TimerId::FinalBonusRevealTimer);
   } else {
-    screen_.setVisible(form2Label2(revealStep_ - 1), true);
+    screen_.setVisible(finalBonusValue(revealStep_ - 1), true);
   }
 }
 
 void Game::requestFinalBonusClose() {
   // Refused, silently, while the values are being revealed.
-  if (!screen_.exists(Window::Form2) || scheduler_.enabled(TimerId::Form2Timer1)) return;
+  if (!screen_.exists(Window::FinalBonus) || scheduler_.enabled(TimerId::FinalBonusRevealTimer)) return;
   screen_.destroyFinalBonusWindow();
 }
 
 void Game::hideFinalBonusValues() {
-  for (const Widget w : {form2Label2(1), form2Label2(0), form2Label2(2), Widget::Form2Label3}) {
+  for (const Widget w : {finalBonusValue(1), finalBonusValue(0), finalBonusValue(2), Widget::FinalBonusTotal}) {
     screen_.setVisible(w, false);
   }
 }

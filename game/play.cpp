@@ -10,31 +10,31 @@ Game::Game(Port& port, RandomSource& random) : port_(port), random_(random), scr
 void Game::load() {
   s_.gameRecordPending = 1;
   s_.progressivePot = 10000;
-  screen_.setNumber(Widget::Label43, s_.progressivePot);
+  screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
   s_.bewitchedPot = -1000;
-  screen_.setText(Widget::Label11, "0");
+  screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
   s_.repeatRank = 0;
   s_.playsLeft = 1;
-  screen_.setNumber(Widget::Label19, s_.playsLeft);
+  screen_.setNumber(Widget::PlaysLeft, s_.playsLeft);
 }
 
 // ---- input ----
 
 bool Game::clickStart() {
-  if (ended_ || !screen_.clickable(Widget::Command2)) return false;
+  if (ended_ || !screen_.clickable(Widget::StartButton)) return false;
   startPlay();
   return true;
 }
 
 bool Game::clickChange() {
-  if (ended_ || !screen_.clickable(Widget::Command3)) return false;
+  if (ended_ || !screen_.clickable(Widget::ChangeButton)) return false;
   change();
   return true;
 }
 
 bool Game::clickCard(int slot) {
-  if (ended_ || slot < 0 || slot >= kSlotCount || !screen_.clickable(image1(slot))) return false;
+  if (ended_ || slot < 0 || slot >= kSlotCount || !screen_.clickable(cardSlot(slot))) return false;
   s_.clickedSlot = static_cast<int16_t>(slot);
   if (s_.holdEnabled == 1) toggleHold();
   return true;
@@ -48,13 +48,13 @@ bool Game::chooseQuit() {
 }
 
 bool Game::clickFinalBonusClose() {
-  if (ended_ || !screen_.clickable(Widget::Form2Command1)) return false;
+  if (ended_ || !screen_.clickable(Widget::FinalBonusClose)) return false;
   requestFinalBonusClose();
   return true;
 }
 
 bool Game::closeFinalBonusWindow() {
-  if (ended_ || !screen_.open(Window::Form2)) return false;
+  if (ended_ || !screen_.open(Window::FinalBonus)) return false;
   requestFinalBonusClose();
   return true;
 }
@@ -85,24 +85,24 @@ void Game::advanceTo(Scheduler::Time t) {
 
 void Game::onTick(TimerId id) {
   switch (id) {
-    case TimerId::Timer1: dealTick(); break;
-    case TimerId::Timer2: turnDownTick(); break;
-    case TimerId::Timer3: redrawTick(); break;
-    case TimerId::Timer4: changeWaitTick(); break;
-    case TimerId::Timer5: tallyTick(); break;
-    case TimerId::Timer6: resultPauseTick(); break;
-    case TimerId::Timer7: endOfPauseTick(); break;
-    case TimerId::Timer9: bannerTick(TimerId::Timer9, Widget::Label17); break;
-    case TimerId::Timer10: settlePlay(); break;
-    case TimerId::Timer11: bannerTick(TimerId::Timer11, Widget::Label18); break;
-    case TimerId::Timer12: threeCardRevealTick(); break;
-    case TimerId::Timer13: threeCardPauseTick(); break;
-    case TimerId::Timer14: postPlayTick(); break;
-    case TimerId::Timer15: bannerTick(TimerId::Timer15, Widget::Label20); break;
-    case TimerId::Timer16: lightTick(); break;
-    case TimerId::Timer17: countdownTick(); break;
-    case TimerId::Timer19: potTick(); break;
-    case TimerId::Form2Timer1: revealTick(); break;
+    case TimerId::DealTimer: dealTick(); break;
+    case TimerId::TurnDownTimer: turnDownTick(); break;
+    case TimerId::RedrawTimer: redrawTick(); break;
+    case TimerId::ChangeWaitTimer: changeWaitTick(); break;
+    case TimerId::TallyTimer: tallyTick(); break;
+    case TimerId::ResultPauseTimer: resultPauseTick(); break;
+    case TimerId::EndOfPauseTimer: endOfPauseTick(); break;
+    case TimerId::HeroineBannerTimer: bannerTick(TimerId::HeroineBannerTimer, Widget::HeroineChanceBanner); break;
+    case TimerId::SettlementTimer: settlePlay(); break;
+    case TimerId::ThreeCardBannerTimer: bannerTick(TimerId::ThreeCardBannerTimer, Widget::ThreeCardChanceBanner); break;
+    case TimerId::ThreeCardRevealTimer: threeCardRevealTick(); break;
+    case TimerId::ThreeCardPauseTimer: threeCardPauseTick(); break;
+    case TimerId::PostPlayTimer: postPlayTick(); break;
+    case TimerId::KaedeBannerTimer: bannerTick(TimerId::KaedeBannerTimer, Widget::KaedeBonusBanner); break;
+    case TimerId::RouletteLightTimer: lightTick(); break;
+    case TimerId::RouletteCountdownTimer: countdownTick(); break;
+    case TimerId::PotAnimationTimer: potTick(); break;
+    case TimerId::FinalBonusRevealTimer: revealTick(); break;
     case TimerId::Count: break;
   }
 }
@@ -111,14 +111,14 @@ void Game::onTick(TimerId id) {
 
 void Game::lockStart() {
   startLock_ = true;
-  screen_.setEnabled(Widget::Command2, false);
+  screen_.setEnabled(Widget::StartButton, false);
 }
 
 void Game::releaseStart() { startLock_ = false; }
 
 void Game::enableStart() {
   // While the lock holds, the chains running alongside a play may ask for START in vain.
-  if (!startLock_) screen_.setEnabled(Widget::Command2, true);
+  if (!startLock_) screen_.setEnabled(Widget::StartButton, true);
 }
 
 // ---- START and the deal ----
@@ -127,7 +127,7 @@ void Game::startPlay() {
   lockStart();
   s_.goldFactor = 1;
   random_.reseed();
-  screen_.setNumber(Widget::Label19, s_.playsLeft);
+  screen_.setNumber(Widget::PlaysLeft, s_.playsLeft);
   screen_.setFinalBonusWindowShown(false);
   s_.kaedeBonusPending = 0;
   chooseProgressiveRate();
@@ -137,16 +137,16 @@ void Game::startPlay() {
     --s_.bonusPlaysLeft;
     if (s_.bonusPlaysLeft > 0) chooseBonusFace();
   }
-  screen_.setNumber(Widget::Label21, s_.bonusPlaysLeft);
-  if (s_.bonusPlaysLeft == 0) screen_.setVisible(Widget::Label21, false);
+  screen_.setNumber(Widget::BonusPlaysLeft, s_.bonusPlaysLeft);
+  if (s_.bonusPlaysLeft == 0) screen_.setVisible(Widget::BonusPlaysLeft, false);
   s_.kindCounts.fill(0);
-  screen_.setText(Widget::Label5, "");
-  for (const Widget w : {Widget::Label9, Widget::Label10, Widget::Label15, Widget::Label16}) {
+  screen_.setText(Widget::HandText, "");
+  for (const Widget w : {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
     screen_.setVisible(w, false);
   }
-  screen_.setEnabled(Widget::Command2, false);
+  screen_.setEnabled(Widget::StartButton, false);
   s_.dealSlot = 0;
-  start(TimerId::Timer1);
+  start(TimerId::DealTimer);
 }
 
 void Game::dealTick() {
@@ -155,8 +155,8 @@ void Game::dealTick() {
   ++s_.dealSlot;
   requestFinalBonusClose();
   if (s_.dealSlot == 3) {
-    screen_.setEnabled(Widget::Command3, true);
-    stop(TimerId::Timer1);
+    screen_.setEnabled(Widget::ChangeButton, true);
+    stop(TimerId::DealTimer);
   }
 }
 
@@ -165,24 +165,24 @@ void Game::dealTick() {
 void Game::toggleHold() {
   int16_t& mark = s_.holdMarks[static_cast<std::size_t>(s_.clickedSlot)];
   mark = static_cast<int16_t>((mark + 1) % 2);
-  screen_.setText(label2(s_.clickedSlot), mark == 1 ? kHoldCaption : "");
+  screen_.setText(holdCaption(s_.clickedSlot), mark == 1 ? kHoldCaption : "");
 }
 
 void Game::change() {
-  screen_.setEnabled(Widget::Command3, false);
+  screen_.setEnabled(Widget::ChangeButton, false);
   s_.holdEnabled = 0;
   const auto unheld = std::find(s_.holdMarks.begin(), s_.holdMarks.begin() + kSlotCount, 0);
   s_.firstUnheldSlot = static_cast<int16_t>(unheld - s_.holdMarks.begin());
   s_.dealSlot = s_.firstUnheldSlot;
-  if (s_.dealSlot < 3) start(TimerId::Timer2);
+  if (s_.dealSlot < 3) start(TimerId::TurnDownTimer);
   s_.cardsToChange = 3;
   s_.changeSlot = s_.firstUnheldSlot;
   s_.changeDelayTicks = 0;
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (screen_.state(label2(slot)).text == kHoldCaption) --s_.cardsToChange;
+    if (screen_.state(holdCaption(slot)).text == kHoldCaption) --s_.cardsToChange;
   }
-  scheduler_.setInterval(TimerId::Timer4, 350 * s_.cardsToChange);
-  start(s_.changeSlot >= 3 ? TimerId::Timer5 : TimerId::Timer4);
+  scheduler_.setInterval(TimerId::ChangeWaitTimer, 350 * s_.cardsToChange);
+  start(s_.changeSlot >= 3 ? TimerId::TallyTimer : TimerId::ChangeWaitTimer);
 }
 
 int16_t Game::nextUnheldSlot(int16_t slot) const {
@@ -194,10 +194,10 @@ int16_t Game::nextUnheldSlot(int16_t slot) const {
 
 void Game::turnDownTick() {
   if (s_.holdMarks[static_cast<std::size_t>(s_.dealSlot)] == 0) {
-    screen_.setPicture(image1(s_.dealSlot), Picture::back());
+    screen_.setPicture(cardSlot(s_.dealSlot), Picture::back());
   }
   s_.dealSlot = nextUnheldSlot(s_.dealSlot);
-  if (s_.dealSlot == 3) stop(TimerId::Timer2);
+  if (s_.dealSlot == 3) stop(TimerId::TurnDownTimer);
 }
 
 void Game::changeWaitTick() {
@@ -205,16 +205,16 @@ void Game::changeWaitTick() {
     s_.changeDelayTicks = 1;
     return;
   }
-  start(TimerId::Timer3);
-  stop(TimerId::Timer4);
+  start(TimerId::RedrawTimer);
+  stop(TimerId::ChangeWaitTimer);
 }
 
 void Game::redrawTick() {
   drawChangeCard();
   s_.changeSlot = nextUnheldSlot(s_.changeSlot);
   if (s_.changeSlot == 3) {
-    start(TimerId::Timer5);
-    stop(TimerId::Timer3);
+    start(TimerId::TallyTimer);
+    stop(TimerId::RedrawTimer);
   }
 }
 
@@ -225,7 +225,7 @@ void Game::tallyTick() {
     if (k == kind::Kosuke) s_.goldFactor *= kGoldCardFactor;
   }
   tallyHand();
-  stop(TimerId::Timer5);
+  stop(TimerId::TallyTimer);
 }
 
 void Game::tallyHand() {
@@ -236,17 +236,17 @@ void Game::tallyHand() {
   }
   evaluateHand();
   // After rank 1 the ヒロインチャンス banner starts the pause when it ends.
-  if (s_.handRank != 1) start(TimerId::Timer6);
+  if (s_.handRank != 1) start(TimerId::ResultPauseTimer);
 }
 
 void Game::resultPauseTick() {
   s_.resultPauseTicks = 0;
-  start(TimerId::Timer7);
+  start(TimerId::EndOfPauseTimer);
   for (int slot = 0; slot < kSlotCount; ++slot) {
     s_.holdMarks[static_cast<std::size_t>(slot)] = 0;
-    screen_.setText(label2(slot), "");
+    screen_.setText(holdCaption(slot), "");
   }
-  stop(TimerId::Timer6);
+  stop(TimerId::ResultPauseTimer);
 }
 
 void Game::endOfPauseTick() {
@@ -255,11 +255,11 @@ void Game::endOfPauseTick() {
     return;
   }
   turnCardsDown();
-  stop(TimerId::Timer7);
+  stop(TimerId::EndOfPauseTimer);
 }
 
 void Game::showCardBacks() {
-  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setPicture(image1(slot), Picture::back());
+  for (int slot = 0; slot < kSlotCount; ++slot) screen_.setPicture(cardSlot(slot), Picture::back());
 }
 
 void Game::turnCardsDown() {

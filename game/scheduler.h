@@ -11,24 +11,24 @@ namespace ayaboshi {
 
 // The START lock is a flag of the game, not a timer: it costs nothing while idle.
 enum class TimerId : uint8_t {
-  Timer1,   // deal, one card per tick
-  Timer2,   // change: turn-down pass
-  Timer3,   // change: redraw pass
-  Timer4,   // change: wait before the redraw
-  Timer5,   // gold factor, tally, evaluation
-  Timer6,   // result pause
-  Timer7,   // end of the result pause
-  Timer9,   // ヒロインチャンス banner
-  Timer10,  // settlement
-  Timer11,  // ３カードチャンス banner
-  Timer12,  // ３カードチャンス reveal
-  Timer13,  // ３カードチャンス pause before the reveal
-  Timer14,  // post-play step
-  Timer15,  // 楓ぼーなす banner
-  Timer16,  // roulette light
-  Timer17,  // roulette countdown
-  Timer19,  // progressive pot animation
-  Form2Timer1,  // final-bonus window: reveal
+  DealTimer,               // one card per tick
+  TurnDownTimer,           // Change: unheld cards turn face down
+  RedrawTimer,             // Change: unheld cards are drawn again
+  ChangeWaitTimer,         // Change: the pause before the redraw
+  TallyTimer,              // gold factor, tally, evaluation
+  ResultPauseTimer,
+  EndOfPauseTimer,
+  HeroineBannerTimer,      // ヒロインチャンス banner
+  SettlementTimer,
+  ThreeCardBannerTimer,    // ３カードチャンス banner
+  ThreeCardRevealTimer,
+  ThreeCardPauseTimer,     // before the reveal
+  PostPlayTimer,
+  KaedeBannerTimer,        // 楓ぼーなす banner
+  RouletteLightTimer,
+  RouletteCountdownTimer,
+  PotAnimationTimer,       // the progressive pot counting up
+  FinalBonusRevealTimer,   // final-bonus window
   Count,
 };
 

@@ -51,7 +51,7 @@ int32_t prizeFor(const PrizeBands& bands, int16_t roll) {
 void Game::evaluateHand() {
   if (s_.ringState == 2) --s_.kindCounts[kind::Kaede];  // the ring is no 楓
   s_.handRank = rankHand(s_.kindCounts, s_.ringState == 2, s_.charmInPlay == 1);
-  screen_.setText(Widget::Label5, handRow(s_.handRank).text);
+  screen_.setText(Widget::HandText, handRow(s_.handRank).text);
   sideEffectsBeforeSettlement();
   settleHand();
   sideEffectsAfterSettlement();
@@ -104,19 +104,19 @@ void Game::sideEffectsAfterSettlement() {
   if (s_.handRank == 2) {
     startThreeCardChance();  // it starts the settlement itself after its reveal
   } else {
-    start(TimerId::Timer10);
+    start(TimerId::SettlementTimer);
   }
 }
 
 void Game::resetProgressivePot() {
   s_.progressivePot = kProgressivePotStart;
-  screen_.setNumber(Widget::Label43, s_.progressivePot);
+  screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
   s_.progressivePaidPending = 0;
 }
 
 void Game::resetBewitchedPot() {
   s_.bewitchedPot = kBewitchedPotStart;
-  screen_.setNumber(Widget::Label45, s_.bewitchedPot);
+  screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
   s_.bewitchedPaidPending = 0;
 }
 
@@ -124,7 +124,7 @@ void Game::startHeroineChance() {
   lockStart();
   s_.heroineChanceActive = 1;
   s_.bannerTicks = 0;
-  start(TimerId::Timer9);
+  start(TimerId::HeroineBannerTimer);
 }
 
 void Game::startThreeCardChance() {
@@ -132,13 +132,13 @@ void Game::startThreeCardChance() {
   s_.bannerTicks = 0;
   s_.threeCardPauseTicks = 0;
   s_.threeCardFactor = 1;
-  start(TimerId::Timer11);
+  start(TimerId::ThreeCardBannerTimer);
 }
 
 void Game::startKaedeBonus() {
   s_.bannerTicks = 0;
   s_.kaedeBonusPending = 1;
-  start(TimerId::Timer15);
+  start(TimerId::KaedeBannerTimer);
 }
 
 // ---- rate and prizes, drawn at START ----
@@ -150,7 +150,7 @@ void Game::chooseProgressiveRate() {
     if (s_.progressiveRoll > kRateBands[i].aboveRoll) rateIndex = i;
   }
   s_.progressiveRate = kRateBands[rateIndex].rate;
-  screen_.setPicture(Widget::Image4, Picture::rate(rateIndex));
+  screen_.setPicture(Widget::ProgressiveRate, Picture::rate(rateIndex));
 }
 
 void Game::rollPrizeValues() {
@@ -160,9 +160,9 @@ void Game::rollPrizeValues() {
   s_.pieDayPrize = prizeFor(kPieDayPrizes, a);
   s_.pigeonPrize = prizeFor(kPigeonPrizes, b);
   s_.tripleHeroinesPrize = prizeFor(kTripleHeroinesPrizes, c);
-  screen_.setNumber(Widget::Label46, s_.pieDayPrize);
-  screen_.setNumber(Widget::Label47, s_.pigeonPrize);
-  screen_.setNumber(Widget::Label48, s_.tripleHeroinesPrize);
+  screen_.setNumber(Widget::PieDayPrize, s_.pieDayPrize);
+  screen_.setNumber(Widget::PigeonPrize, s_.pigeonPrize);
+  screen_.setNumber(Widget::TripleHeroinesPrize, s_.tripleHeroinesPrize);
 }
 
 // ---- the settlement tick ----
@@ -176,21 +176,21 @@ void Game::settlePlay() {
   // basePoints is never 0 (every rank pays something non-zero); guard the division anyway.
   const double limit = s_.basePoints == 0 ? kPointsLimit
                                           : std::fabs(roundHalfEven(kPointsLimit / s_.basePoints));
-  screen_.setNumber(Widget::Label15, s_.multiplier);
+  screen_.setNumber(Widget::PointsMultiplier, s_.multiplier);
   if (s_.multiplier > limit) s_.multiplier = static_cast<int32_t>(limit);
   s_.basePoints = saturatingMultiply(s_.multiplier, s_.basePoints);
   s_.multiplier = keep;
-  screen_.setNumber(Widget::Label9, s_.basePoints);
+  screen_.setNumber(Widget::PlayPoints, s_.basePoints);
   s_.gameScore = saturatingAdd(s_.gameScore, s_.basePoints);
   if (s_.handRank != 6 && s_.basePoints > 0) growPots();
-  screen_.setNumber(Widget::Label11, s_.gameScore);
-  for (const Widget w : {Widget::Label9, Widget::Label10, Widget::Label15, Widget::Label16}) {
+  screen_.setNumber(Widget::GameScore, s_.gameScore);
+  for (const Widget w : {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
     screen_.setVisible(w, true);
   }
   s_.postPlayTicks = 0;
   releaseStart();
-  start(TimerId::Timer14);
-  stop(TimerId::Timer10);
+  start(TimerId::PostPlayTimer);
+  stop(TimerId::SettlementTimer);
 }
 
 void Game::growPots() {
@@ -198,15 +198,15 @@ void Game::growPots() {
   s_.potStep = static_cast<float>(s_.basePoints / 100.0 * s_.progressiveRate);
   const double v = static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * 10.0;
   s_.bewitchedPot = v < kBewitchedPotFloor ? kBewitchedPotFloor : static_cast<int32_t>(roundHalfEven(v));
-  screen_.setNumber(Widget::Label45, s_.bewitchedPot);
-  start(TimerId::Timer19);
+  screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
+  start(TimerId::PotAnimationTimer);
 }
 
 void Game::potTick() {
   const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
   s_.progressivePot = v >= kPotCeiling ? kPotCeiling : static_cast<int32_t>(roundHalfEven(v));
-  screen_.setNumber(Widget::Label43, s_.progressivePot);
-  if (++s_.potTicks == kPotTicks) stop(TimerId::Timer19);
+  screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
+  if (++s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
 }
 
 }  // namespace ayaboshi

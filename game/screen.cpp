@@ -78,16 +78,16 @@ void Screen::setPicture(Widget w, Picture picture) {
 }
 
 void Screen::light(int index) {
-  const Widget lit = option1(index);
+  const Widget lit = rouletteLight(index);
   if (!state(lit).value) {
     mutableState(lit).value = true;
     port_.setValue(lit, true);
   }
   for (int i = 0; i < kRouletteLights; ++i) {
-    WidgetState& s = mutableState(option1(i));
+    WidgetState& s = mutableState(rouletteLight(i));
     if (i == index || !s.value) continue;
     s.value = false;
-    port_.setValue(option1(i), false);
+    port_.setValue(rouletteLight(i), false);
   }
 }
 
@@ -95,21 +95,21 @@ void Screen::createFinalBonusWindow() {
   if (form2Exists_) return;
   form2Exists_ = true;
   form2Shown_ = false;
-  resetWidgets(Window::Form2);
-  port_.windowCreated(Window::Form2);
+  resetWidgets(Window::FinalBonus);
+  port_.windowCreated(Window::FinalBonus);
 }
 
 void Screen::destroyFinalBonusWindow() {
   if (!form2Exists_) return;
   setFinalBonusWindowShown(false);
   form2Exists_ = false;
-  port_.windowDestroyed(Window::Form2);
+  port_.windowDestroyed(Window::FinalBonus);
 }
 
 void Screen::setFinalBonusWindowShown(bool shown) {
   if (!form2Exists_ || form2Shown_ == shown) return;
   form2Shown_ = shown;
-  port_.setWindowOpen(Window::Form2, shown);
+  port_.setWindowOpen(Window::FinalBonus, shown);
 }
 
 bool Screen::clickable(Widget w) const {

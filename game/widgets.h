@@ -8,7 +8,7 @@
 
 namespace ayaboshi {
 
-enum class Window : uint8_t { Main, Form2 };
+enum class Window : uint8_t { Main, FinalBonus };
 
 enum class WidgetKind : uint8_t { Label, Button, Picture, Option };
 
@@ -26,66 +26,66 @@ struct Picture {
 
 enum class Widget : uint8_t {
   // Main window, in reading order.
-  Label30,   // caption "楓伝説 Progressive"
-  Label43,   // the progressive pot
-  Image4,    // the play's progressive rate picture
-  Label19,   // plays left in the game
-  Image1_0,  // card slot 0 (left)
-  Image1_1,  // card slot 1 (middle)
-  Image1_2,  // card slot 2 (right)
-  Label2_0,  // hold caption under slot 0
-  Label2_1,  // hold caption under slot 1
-  Label2_2,  // hold caption under slot 2
-  Command2,  // START
-  Command3,  // Change
-  Label44_0,  // caption 魔性に魅入られた男
-  Label45,    // the bewitched pot
-  Label44_2,  // caption ハト楓
-  Label47,    // pigeon prize
-  Label44_1,  // caption ミートパイ記念日
-  Label46,    // pie-day prize
-  Label44_3,  // caption トリプルヒロインズ
-  Label48,    // triple-heroines prize
-  Label5,     // the hand text
-  Label12,    // caption 合計
-  Label11,    // the game score
-  Label17,    // ヒロインチャンス banner
-  Label18,    // ３カードチャンス banner
-  Label20,    // 楓ぼーなす banner
-  Label24_0,  // roulette captions 0..8
-  Label24_1,
-  Label24_2,
-  Label24_3,
-  Label24_4,
-  Label24_5,
-  Label24_6,
-  Label24_7,
-  Label24_8,
-  Option1_0,  // roulette lights 0..8
-  Option1_1,
-  Option1_2,
-  Option1_3,
-  Option1_4,
-  Option1_5,
-  Option1_6,
-  Option1_7,
-  Option1_8,
-  Label21,  // bonus plays left
-  Label16,  // points line: "×", gap, "で"
-  Label15,  // points line: the multiplier, in the gap of Label16
-  Label9,   // points line: the play's points
-  Label10,  // points line: "ポイント"
+  ProgressiveCaption,  // "楓伝説 Progressive"
+  ProgressivePot,
+  ProgressiveRate,  // the play's rate picture
+  PlaysLeft,
+  Card0,  // left, middle, right
+  Card1,
+  Card2,
+  HoldCaption0,  // "[ＨＯＬＤ]" under each card
+  HoldCaption1,
+  HoldCaption2,
+  StartButton,
+  ChangeButton,
+  BewitchedCaption,
+  BewitchedPot,
+  PigeonCaption,
+  PigeonPrize,
+  PieDayCaption,
+  PieDayPrize,
+  TripleHeroinesCaption,
+  TripleHeroinesPrize,
+  HandText,  // the hand's name, or a message
+  ScoreCaption,
+  GameScore,
+  HeroineChanceBanner,
+  ThreeCardChanceBanner,
+  KaedeBonusBanner,
+  RouletteCaption0,  // the nine stops' captions, left to right
+  RouletteCaption1,
+  RouletteCaption2,
+  RouletteCaption3,
+  RouletteCaption4,
+  RouletteCaption5,
+  RouletteCaption6,
+  RouletteCaption7,
+  RouletteCaption8,
+  RouletteLight0,  // the nine stops' lights
+  RouletteLight1,
+  RouletteLight2,
+  RouletteLight3,
+  RouletteLight4,
+  RouletteLight5,
+  RouletteLight6,
+  RouletteLight7,
+  RouletteLight8,
+  BonusPlaysLeft,
+  PointsLine,        // "×", a gap, "で"
+  PointsMultiplier,  // drawn in the gap of PointsLine
+  PlayPoints,
+  PointsCaption,  // "ポイント"
   // Final-bonus window.
-  Form2Label1_7,  // title 最終ボーナス
-  Form2Label1_0,  // caption トリプルヒロインズ
-  Form2Label2_0,  // its bonus
-  Form2Label1_1,  // caption 楓伝説
-  Form2Label2_1,  // its bonus
-  Form2Label1_2,  // caption ミートパイ記念日
-  Form2Label2_2,  // its bonus
-  Form2Label1_6,  // "＝"
-  Form2Label3,    // the total
-  Form2Command1,  // 閉じる
+  FinalBonusTitle,
+  FinalTripleHeroinesCaption,
+  FinalTripleHeroinesBonus,
+  FinalProgressiveCaption,
+  FinalProgressiveBonus,
+  FinalPieDayCaption,
+  FinalPieDayBonus,
+  FinalEqualsSign,
+  FinalBonusTotal,
+  FinalBonusClose,
   Count,
 };
 
@@ -106,7 +106,7 @@ constexpr WidgetInfo label(std::string_view name, std::string_view text, bool vi
   return {name, WidgetKind::Label, Window::Main, text, visible, true, {}};
 }
 constexpr WidgetInfo form2Label(std::string_view name, std::string_view text, bool visible = true) {
-  return {name, WidgetKind::Label, Window::Form2, text, visible, true, {}};
+  return {name, WidgetKind::Label, Window::FinalBonus, text, visible, true, {}};
 }
 constexpr WidgetInfo picture(std::string_view name, Picture p) {
   return {name, WidgetKind::Picture, Window::Main, {}, true, true, p};
@@ -177,7 +177,7 @@ inline constexpr std::array<WidgetInfo, kWidgetCount> kWidgets{{
     detail::form2Label("Form2.Label2(2)", "0"),
     detail::form2Label("Form2.Label1(6)", "＝"),
     detail::form2Label("Form2.Label3", "0", false),
-    {"Form2.Command1", WidgetKind::Button, Window::Form2, "閉じる", true, true, {}},
+    {"Form2.Command1", WidgetKind::Button, Window::FinalBonus, "閉じる", true, true, {}},
 }};
 
 constexpr const WidgetInfo& widgetInfo(Widget w) { return kWidgets[static_cast<std::size_t>(w)]; }
@@ -186,13 +186,13 @@ constexpr const WidgetInfo& widgetInfo(Widget w) { return kWidgets[static_cast<s
 constexpr Widget offset(Widget first, int index) {
   return static_cast<Widget>(static_cast<int>(first) + index);
 }
-constexpr Widget image1(int slot) { return offset(Widget::Image1_0, slot); }
-constexpr Widget label2(int slot) { return offset(Widget::Label2_0, slot); }
-constexpr Widget label24(int i) { return offset(Widget::Label24_0, i); }
-constexpr Widget option1(int i) { return offset(Widget::Option1_0, i); }
-constexpr Widget form2Label2(int i) {
-  // Label2(i) of the final-bonus window sit between their captions.
-  return offset(Widget::Form2Label2_0, 2 * i);
+constexpr Widget cardSlot(int slot) { return offset(Widget::Card0, slot); }
+constexpr Widget holdCaption(int slot) { return offset(Widget::HoldCaption0, slot); }
+constexpr Widget rouletteCaption(int i) { return offset(Widget::RouletteCaption0, i); }
+constexpr Widget rouletteLight(int i) { return offset(Widget::RouletteLight0, i); }
+constexpr Widget finalBonusValue(int i) {
+  // The values sit between their captions.
+  return offset(Widget::FinalTripleHeroinesBonus, 2 * i);
 }
 
 inline constexpr int kRouletteLights = 9;

@@ -33,23 +33,23 @@ TEST(ThreeCardChance, BannerPauseRevealAndSettlementFollowTheEvaluation) {
   GameHarness h;
   const Time E = playThreeKaede(h, {99, 0, 20});
   EXPECT_EQ(h.s().handRank, 2);
-  EXPECT_EQ(h.text(Widget::Label5), "３楓");
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer10));
+  EXPECT_EQ(h.text(Widget::HandText), "３楓");
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::SettlementTimer));
 
   h.at(E + 499);
-  EXPECT_TRUE(h.visible(image1(0)));
-  EXPECT_FALSE(h.visible(Widget::Label18));
+  EXPECT_TRUE(h.visible(cardSlot(0)));
+  EXPECT_FALSE(h.visible(Widget::ThreeCardChanceBanner));
   h.at(E + 500);
-  for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(h.visible(image1(slot)));
-  EXPECT_TRUE(h.visible(Widget::Label18));
+  for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(h.visible(cardSlot(slot)));
+  EXPECT_TRUE(h.visible(Widget::ThreeCardChanceBanner));
   EXPECT_FALSE(h.game.clickCard(0));  // a hidden card takes no click
   h.at(E + 1000);
-  EXPECT_FALSE(h.visible(Widget::Label18));
-  EXPECT_FALSE(h.visible(image1(1)));
+  EXPECT_FALSE(h.visible(Widget::ThreeCardChanceBanner));
+  EXPECT_FALSE(h.visible(cardSlot(1)));
   h.at(E + 1499);
-  EXPECT_FALSE(h.visible(image1(2)));
+  EXPECT_FALSE(h.visible(cardSlot(2)));
   h.at(E + 1500);
-  for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(h.visible(image1(slot)));
+  for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(h.visible(cardSlot(slot)));
   EXPECT_EQ(h.slotPicture(0), "face:0");
   h.at(E + 2099);
   EXPECT_EQ(h.slotPicture(0), "face:0");
@@ -66,17 +66,17 @@ TEST(ThreeCardChance, BannerPauseRevealAndSettlementFollowTheEvaluation) {
   h.at(E + 3600);
   EXPECT_EQ(h.slotPicture(2), "face:16");  // ×2
   EXPECT_EQ(h.s().multiplier, 200);
-  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::Timer10));
+  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::SettlementTimer));
   h.at(E + 4099);
-  EXPECT_FALSE(h.visible(Widget::Label9));
-  EXPECT_FALSE(h.enabled(Widget::Command2));
+  EXPECT_FALSE(h.visible(Widget::PlayPoints));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
   h.at(E + 4100);
-  EXPECT_TRUE(h.visible(Widget::Label9));
-  EXPECT_EQ(h.text(Widget::Label9), "800000");
+  EXPECT_TRUE(h.visible(Widget::PlayPoints));
+  EXPECT_EQ(h.text(Widget::PlayPoints), "800000");
   // Only the pictures changed: the evaluated cards and hand stay.
   EXPECT_EQ(h.s().slotKinds, (std::array<CardKind, 3>{0, 0, 0}));
   EXPECT_EQ(h.s().slotFaces, (std::array<FaceIndex, 3>{0, 0, 0}));
-  EXPECT_EQ(h.text(Widget::Label5), "３楓");
+  EXPECT_EQ(h.text(Widget::HandText), "３楓");
   EXPECT_EQ(h.s().basePoints, 800000);
   EXPECT_EQ(h.s().savedMultiplier, 1);
   // The number cards stay up until the post-play step turns them down.
@@ -86,10 +86,10 @@ TEST(ThreeCardChance, BannerPauseRevealAndSettlementFollowTheEvaluation) {
   EXPECT_EQ(h.slotPicture(2), "back");
   // The result pause ended long before, but START waited for the settlement and then for
   // the post-play step.
-  EXPECT_TRUE(h.port.timesOf(Widget::Command2, "enabled", "1").empty() ||
-              h.port.timesOf(Widget::Command2, "enabled", "1").front() >= E + 4100);
+  EXPECT_TRUE(h.port.timesOf(Widget::StartButton, "enabled", "1").empty() ||
+              h.port.timesOf(Widget::StartButton, "enabled", "1").front() >= E + 4100);
   h.at(E + 5600);
-  EXPECT_TRUE(h.enabled(Widget::Command2));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
 }
 
 struct NumberCase {
@@ -127,7 +127,7 @@ TEST(ThreeCardChance, OnesReplaceWhateverTheEvaluatorSet) {
   h.at(E + 3600);
   EXPECT_EQ(h.s().multiplier, 1);
   h.at(E + 4100);
-  EXPECT_EQ(h.text(Widget::Label9), "4000");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "4000");
   EXPECT_EQ(h.s().savedMultiplier, 500);
 }
 
@@ -135,8 +135,8 @@ TEST(ThreeCardChance, ThreeTrophiesMultiplyByAMillionWithinTheLimit) {
   GameHarness h;
   const Time E = playThreeKaede(h, {99, 99, 99});
   h.at(E + 4100);
-  EXPECT_EQ(h.text(Widget::Label15), "1000000");
-  EXPECT_EQ(h.text(Widget::Label9), "1000000000");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "1000000");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "1000000000");
   EXPECT_EQ(h.s().multiplier, 1000000);
 }
 
@@ -152,7 +152,7 @@ TEST(ThreeCardChance, BonusCardOfABonusPlayStillCounts) {
   h.at(E + 3600);
   EXPECT_EQ(h.s().multiplier, 15000);
   h.at(E + 4100);
-  EXPECT_EQ(h.text(Widget::Label9), "60000000");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "60000000");
 }
 
 // ---- ヒロインチャンス ----
@@ -173,22 +173,22 @@ TEST(HeroineChance, TripleHeroinesShowsTheBannerAndGivesStartBackAfterThePause) 
   const Time E = h.playBonus(0, 1, kind::Tsubaki, kind::Chigusa);
   EXPECT_EQ(h.s().handRank, 1);
   EXPECT_EQ(h.s().heroineChanceActive, 1);
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer6));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::ResultPauseTimer));
   EXPECT_EQ(h.s().finalBonusCounts[0], 1);
   h.at(E + 500);
-  EXPECT_TRUE(h.visible(Widget::Label17));
-  EXPECT_FALSE(h.visible(image1(0)));
+  EXPECT_TRUE(h.visible(Widget::HeroineChanceBanner));
+  EXPECT_FALSE(h.visible(cardSlot(0)));
   h.at(E + 1000);
-  EXPECT_FALSE(h.visible(Widget::Label17));
+  EXPECT_FALSE(h.visible(Widget::HeroineChanceBanner));
   h.at(E + 1500);
-  EXPECT_TRUE(h.visible(image1(0)));
-  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::Timer6));
+  EXPECT_TRUE(h.visible(cardSlot(0)));
+  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::ResultPauseTimer));
   // The post-play step leaves START alone in the chance; the end of the pause gives it back.
   h.at(E + 3999);
-  EXPECT_FALSE(h.enabled(Widget::Command2));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
   h.at(E + 4000);
-  EXPECT_TRUE(h.enabled(Widget::Command2));
-  EXPECT_EQ(h.port.timesOf(Widget::Command2, "enabled", "1"), (std::vector<Time>{E + 4000}));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
+  EXPECT_EQ(h.port.timesOf(Widget::StartButton, "enabled", "1"), (std::vector<Time>{E + 4000}));
 }
 
 TEST(HeroineChance, LastsWhileTripleHeroinesComesAgainAndEndsAtAnotherRank) {
@@ -199,18 +199,18 @@ TEST(HeroineChance, LastsWhileTripleHeroinesComesAgainAndEndsAtAnotherRank) {
   EXPECT_EQ(h.s().handRank, 1);
   EXPECT_EQ(h.s().heroineChanceActive, 1);
   h.at(E + 500);
-  EXPECT_EQ(h.port.timesOf(Widget::Label17, "visible", "1").size(), 2U);
+  EXPECT_EQ(h.port.timesOf(Widget::HeroineChanceBanner, "visible", "1").size(), 2U);
   E = heroinePlay(h, E + 4000, 88, 91);  // 千草, 千草: rank 36
   EXPECT_EQ(h.s().handRank, 36);
   EXPECT_EQ(h.s().heroineChanceActive, 0);
   h.at(E + 2000);
-  EXPECT_TRUE(h.enabled(Widget::Command2));  // the post-play step gives START back again
+  EXPECT_TRUE(h.enabled(Widget::StartButton));  // the post-play step gives START back again
   // The next play rolls from the whole range again.
   h.bonusStartRolls(1);
   h.dealRolls(0, 0, 0);
   h.playKeeping(E + 2000);
   EXPECT_EQ(h.s().slotKinds[0], kind::Rio);
-  EXPECT_EQ(h.port.timesOf(Widget::Label17, "visible", "1").size(), 2U);
+  EXPECT_EQ(h.port.timesOf(Widget::HeroineChanceBanner, "visible", "1").size(), 2U);
 }
 
 // ---- 楓ぼーなす roulette ----
@@ -238,7 +238,7 @@ struct RouletteRun {
   std::vector<std::pair<Time, int>> lit() const {
     std::vector<std::pair<Time, int>> out;
     for (const auto& c : h.port.changes) {
-      const int i = static_cast<int>(c.widget) - static_cast<int>(Widget::Option1_0);
+      const int i = static_cast<int>(c.widget) - static_cast<int>(Widget::RouletteLight0);
       if (i >= 0 && i < kRouletteLights && c.property == "value" && c.value == "1") out.emplace_back(c.time, i);
     }
     return out;
@@ -252,25 +252,25 @@ TEST_F(Roulette, BannerThenLightsOverTheHiddenCards) {
   run(1, 1);
   EXPECT_EQ(h.s().kaedeBonusPending, 1);
   h.at(tally + 500);
-  EXPECT_TRUE(h.visible(Widget::Label20));
-  EXPECT_FALSE(h.visible(image1(1)));
+  EXPECT_TRUE(h.visible(Widget::KaedeBonusBanner));
+  EXPECT_FALSE(h.visible(cardSlot(1)));
   h.at(tally + 1000);
-  EXPECT_FALSE(h.visible(Widget::Label20));
+  EXPECT_FALSE(h.visible(Widget::KaedeBonusBanner));
   h.at(start - 1);
-  EXPECT_FALSE(h.visible(option1(0)));
+  EXPECT_FALSE(h.visible(rouletteLight(0)));
   h.at(start);
   for (int i = 0; i < kRouletteLights; ++i) {
-    EXPECT_TRUE(h.visible(option1(i)));
-    EXPECT_TRUE(h.visible(label24(i)));
-    EXPECT_EQ(h.w(option1(i)).value, i == 4);
+    EXPECT_TRUE(h.visible(rouletteLight(i)));
+    EXPECT_TRUE(h.visible(rouletteCaption(i)));
+    EXPECT_EQ(h.w(rouletteLight(i)).value, i == 4);
   }
   const std::array<const char*, 9> captions{"20", "10", "10", "10", "JP", "10", "10", "10", "20"};
-  for (int i = 0; i < kRouletteLights; ++i) EXPECT_EQ(h.text(label24(i)), captions[static_cast<std::size_t>(i)]);
-  for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(h.visible(image1(slot)));
+  for (int i = 0; i < kRouletteLights; ++i) EXPECT_EQ(h.text(rouletteCaption(i)), captions[static_cast<std::size_t>(i)]);
+  for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(h.visible(cardSlot(slot)));
   // The cards stay hidden while the light runs, and START stays disabled.
   h.at(start + 5000);
-  for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(h.visible(image1(slot)));
-  EXPECT_FALSE(h.enabled(Widget::Command2));
+  for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(h.visible(cardSlot(slot)));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
   EXPECT_EQ(h.s().playsLeft, 1);
 }
 
@@ -292,7 +292,7 @@ TEST_P(RouletteStop, RollChoosesTheStopAndItsAward) {
   EXPECT_EQ(h.s().bonusPlaysAwarded, c.awarded);
   EXPECT_EQ(h.s().bonusCategory, c.category);
   EXPECT_EQ(lit().back().second, c.stop - 1);
-  EXPECT_EQ(h.text(Widget::Label21), std::to_string(c.awarded));
+  EXPECT_EQ(h.text(Widget::BonusPlaysLeft), std::to_string(c.awarded));
   EXPECT_EQ(h.s().bonusPlaysLeft, c.awarded + 1);
 }
 
@@ -342,7 +342,7 @@ TEST_P(RouletteApproach, LightEndsOnTheStopFromTheSideChosen) {
   }
   EXPECT_EQ(h.s().rouletteStepsLeft, 0);
   EXPECT_EQ(h.s().roulettePosition, target);
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer16));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::RouletteLightTimer));
 }
 
 std::vector<ApproachCase> allApproaches() {
@@ -426,18 +426,18 @@ TEST_F(Roulette, PaysTwoSecondsAfterTheStopAndGivesStartBackTwoSecondsLater) {
   run(1, 1);  // stop 4: ten bonus plays
   h.at(start + 30000);
   const Time S = stopTime();
-  EXPECT_EQ(h.port.timesOf(Widget::Label21, "visible", "1"), (std::vector<Time>{S + 2000}));
-  EXPECT_EQ(h.port.changesOf(Widget::Label21, "text", S).front().time, S + 2000);
-  EXPECT_EQ(h.text(Widget::Label21), "10");
+  EXPECT_EQ(h.port.timesOf(Widget::BonusPlaysLeft, "visible", "1"), (std::vector<Time>{S + 2000}));
+  EXPECT_EQ(h.port.changesOf(Widget::BonusPlaysLeft, "text", S).front().time, S + 2000);
+  EXPECT_EQ(h.text(Widget::BonusPlaysLeft), "10");
   for (int i = 0; i < kRouletteLights; ++i) {
-    EXPECT_EQ(h.port.timesOf(option1(i), "visible", "0"), (std::vector<Time>{S + 2000}));
-    EXPECT_EQ(h.port.timesOf(label24(i), "visible", "0"), (std::vector<Time>{S + 2000}));
+    EXPECT_EQ(h.port.timesOf(rouletteLight(i), "visible", "0"), (std::vector<Time>{S + 2000}));
+    EXPECT_EQ(h.port.timesOf(rouletteCaption(i), "visible", "0"), (std::vector<Time>{S + 2000}));
   }
   for (int slot = 0; slot < 3; ++slot) {
-    EXPECT_EQ(h.port.timesOf(image1(slot), "visible", "1"), (std::vector<Time>{S + 2000}));
+    EXPECT_EQ(h.port.timesOf(cardSlot(slot), "visible", "1"), (std::vector<Time>{S + 2000}));
     EXPECT_EQ(h.slotPicture(slot), "back");
   }
-  EXPECT_EQ(h.port.timesOf(Widget::Command2, "enabled", "1"), (std::vector<Time>{S + 4000}));
+  EXPECT_EQ(h.port.timesOf(Widget::StartButton, "enabled", "1"), (std::vector<Time>{S + 4000}));
   EXPECT_EQ(h.s().playsLeft, 1);
   EXPECT_EQ(h.s().kaedeBonusPending, 1);  // until the next START
 }
@@ -467,7 +467,7 @@ TEST_F(Roulette, JackpotPaysBonusPlaysOnlyAndLeavesTheProgressivePot) {
 TEST_F(Roulette, BonusPlaysCountDownFromTheAwardAndTheGameEndsAfterTheLast) {
   run(1, 1);
   h.at(start + 30000);
-  ASSERT_TRUE(h.enabled(Widget::Command2));
+  ASSERT_TRUE(h.enabled(Widget::StartButton));
   Time t = h.now();
   for (int play = 1; play <= 10; ++play) {
     h.at(t);
@@ -475,8 +475,8 @@ TEST_F(Roulette, BonusPlaysCountDownFromTheAwardAndTheGameEndsAfterTheLast) {
     h.dealRolls(roll::dealFor(kind::Heihachi), 0, roll::dealFor(kind::Shizuku));
     h.penaltyRoll();
     ASSERT_TRUE(h.game.clickStart()) << "bonus play " << play;
-    EXPECT_EQ(h.text(Widget::Label21), std::to_string(11 - play));
-    EXPECT_TRUE(h.visible(Widget::Label21));
+    EXPECT_EQ(h.text(Widget::BonusPlaysLeft), std::to_string(11 - play));
+    EXPECT_TRUE(h.visible(Widget::BonusPlaysLeft));
     h.at(t + 1500);
     EXPECT_EQ(h.slotPicture(1), "face:23");
     const Time tally = h.holdAllAndChange();
@@ -494,8 +494,8 @@ TEST_F(Roulette, BonusPlaysCountDownFromTheAwardAndTheGameEndsAfterTheLast) {
   h.startRolls();
   h.at(t);
   ASSERT_TRUE(h.game.clickStart());
-  EXPECT_FALSE(h.visible(Widget::Label21));
-  EXPECT_EQ(h.text(Widget::Label21), "0");
+  EXPECT_FALSE(h.visible(Widget::BonusPlaysLeft));
+  EXPECT_EQ(h.text(Widget::BonusPlaysLeft), "0");
   h.at(t + 1500);
   EXPECT_EQ(h.slotPicture(1), "face:0");
   EXPECT_EQ(h.slotPicture(2), "face:9");
@@ -598,9 +598,9 @@ TEST(KaedeBonus, StartsWheneverKaedeIsInTheMiddleWithYoshihiroBesideItOutsideBon
     }
     const Time tally = h.playKeeping(0);
     EXPECT_EQ(h.s().kaedeBonusPending, c.starts ? 1 : 0) << c.kinds[0] << c.kinds[1] << c.kinds[2];
-    EXPECT_EQ(h.game.scheduler().enabled(TimerId::Timer15), c.starts);
+    EXPECT_EQ(h.game.scheduler().enabled(TimerId::KaedeBannerTimer), c.starts);
     h.at(tally + 500);
-    EXPECT_EQ(h.visible(Widget::Label20), c.starts);
+    EXPECT_EQ(h.visible(Widget::KaedeBonusBanner), c.starts);
   }
 }
 

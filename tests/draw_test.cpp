@@ -226,7 +226,7 @@ TEST_P(BonusFaceInTheMiddle, DealtAndRedrawnAsTheSameBonusCard) {
 
   ASSERT_TRUE(h.game.clickChange());
   h.at(1500 + 3100);
-  EXPECT_EQ(h.port.changesOf(image1(1), "picture", 1501).size(), 2U);  // turned down, redrawn
+  EXPECT_EQ(h.port.changesOf(cardSlot(1), "picture", 1501).size(), 2U);  // turned down, redrawn
   EXPECT_EQ(h.s().slotFaces[1], c.face);
   EXPECT_EQ(h.s().slotKinds[1], kind::Kaede);
   EXPECT_EQ(h.slotPicture(1), "face:" + std::to_string(c.face));
@@ -298,8 +298,8 @@ TEST(CharmMemory, GoldCardsOfTheMemoryMultiplyThePlay) {
   EXPECT_EQ(h.s().goldFactor, 2500);
   EXPECT_EQ(h.s().handRank, 45);  // 康介, 楓, 康介: a pair
   h.at(tally + 500);
-  EXPECT_EQ(h.text(Widget::Label15), "2500");
-  EXPECT_EQ(h.text(Widget::Label9), "12500");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "2500");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "12500");
 }
 
 TEST(CharmMemory, ThreeGoldCardsGiveGoldFactor125000BeforeTheSettlement) {
@@ -324,7 +324,7 @@ TEST(CharmMemory, ACharmPlaySteersTheNextPlayOnly) {
   Time tally = h.playKeeping(0);
   EXPECT_EQ(h.s().slotFaces, (Faces{9, 27, 5}));
   EXPECT_EQ(h.s().handRank, 24);
-  EXPECT_EQ(h.text(Widget::Label5), "星空の下で・・・（おまじない＋楓＋義弘）");
+  EXPECT_EQ(h.text(Widget::HandText), "星空の下で・・・（おまじない＋楓＋義弘）");
   EXPECT_EQ(h.s().basePoints, 163000);
   EXPECT_EQ(h.s().charmInPlay, 0);
   EXPECT_EQ(h.s().charmKinds, (std::array<int16_t, 3>{kind::Yoshihiro, kind::Kaede, kind::Heihachi}));

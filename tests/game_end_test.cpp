@@ -47,17 +47,17 @@ TEST_F(GameEnd, LastBonusPlayEndsTheGameAtThePostPlayStepsSecondTick) {
   EXPECT_EQ(h.port.boxes[0].icon, MessageIcon::None);
   ASSERT_EQ(h.port.writes.size(), 1U);
   EXPECT_EQ(h.port.writes[0].contents, gameRecord(-200));
-  EXPECT_TRUE(h.game.screen().open(Window::Form2));
+  EXPECT_TRUE(h.game.screen().open(Window::FinalBonus));
   // A fresh game.
   EXPECT_EQ(h.s().playsLeft, 1);
   EXPECT_EQ(h.s().bonusPlaysLeft, 0);
   EXPECT_EQ(h.s().gameScore, 0);
-  EXPECT_EQ(h.text(Widget::Label19), "1");
-  EXPECT_EQ(h.text(Widget::Label11), "0");
+  EXPECT_EQ(h.text(Widget::PlaysLeft), "1");
+  EXPECT_EQ(h.text(Widget::GameScore), "0");
   h.at(S + 1499);
-  EXPECT_FALSE(h.enabled(Widget::Command2));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
   h.at(S + 1500);
-  EXPECT_TRUE(h.enabled(Widget::Command2));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
   EXPECT_EQ(h.port.boxes.size(), 1U);
 }
 
@@ -67,7 +67,7 @@ TEST_F(GameEnd, BonusPlayWithPlaysLeftKeepsTheAllowance) {
   EXPECT_EQ(h.s().playsLeft, 1);
   EXPECT_TRUE(h.port.boxes.empty());
   EXPECT_TRUE(h.port.writes.empty());
-  EXPECT_TRUE(h.enabled(Widget::Command2));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
 }
 
 TEST_F(GameEnd, GameOverPutsTheGameBackToAFreshOne) {
@@ -82,9 +82,9 @@ TEST_F(GameEnd, GameOverPutsTheGameBackToAFreshOne) {
   h.ms().charmKinds = {8, 0, 8};
   h.at(S + 1000);
   EXPECT_EQ(h.s().progressivePot, 10000);
-  EXPECT_EQ(h.text(Widget::Label43), "10000");
+  EXPECT_EQ(h.text(Widget::ProgressivePot), "10000");
   EXPECT_EQ(h.s().bewitchedPot, -1000);
-  EXPECT_EQ(h.text(Widget::Label45), "-1000");
+  EXPECT_EQ(h.text(Widget::BewitchedPot), "-1000");
   EXPECT_EQ(h.s().progressivePaidPending, 1);  // left as they are
   EXPECT_EQ(h.s().bewitchedPaidPending, 1);
   EXPECT_EQ(h.s().repeatRank, 0);
@@ -100,7 +100,7 @@ TEST_F(GameEnd, GameOverStopsThePotGrowth) {
   // at 1 s stops it and puts the pot back.
   playBonus(1, kind::Tsubaki, kind::Yoshihiro);
   h.at(S + 1000);
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer19));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::PotAnimationTimer));
   h.at(S + 5000);
   EXPECT_EQ(h.s().progressivePot, 10000);
 }
@@ -120,22 +120,22 @@ TEST_P(FinalBonus, PaysForTheCountedHandsOfTheGame) {
   playBonus(1);
   h.ms().finalBonusCounts = c.counts;
   h.at(S + 1000);
-  ASSERT_TRUE(h.game.screen().exists(Window::Form2));
+  ASSERT_TRUE(h.game.screen().exists(Window::FinalBonus));
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(h.text(form2Label2(i)), c.shown[static_cast<std::size_t>(i)]);
-    EXPECT_TRUE(h.visible(form2Label2(i)));
+    EXPECT_EQ(h.text(finalBonusValue(i)), c.shown[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(h.visible(finalBonusValue(i)));
   }
-  EXPECT_EQ(h.text(Widget::Form2Label3), std::to_string(c.total));
-  EXPECT_FALSE(h.visible(Widget::Form2Label3));
+  EXPECT_EQ(h.text(Widget::FinalBonusTotal), std::to_string(c.total));
+  EXPECT_FALSE(h.visible(Widget::FinalBonusTotal));
   ASSERT_EQ(h.port.writes.size(), 1U);
   EXPECT_EQ(h.port.writes[0].contents, gameRecord(-200 + c.total));
-  EXPECT_EQ(h.text(Widget::Label11), "0");  // the total goes only into the record
+  EXPECT_EQ(h.text(Widget::GameScore), "0");  // the total goes only into the record
   EXPECT_EQ(h.s().finalBonusCounts, (std::array<int16_t, 3>{0, 0, 0}));
   h.at(S + 1000 + 1199);
-  EXPECT_FALSE(h.visible(Widget::Form2Label3));
+  EXPECT_FALSE(h.visible(Widget::FinalBonusTotal));
   h.at(S + 1000 + 1200);
-  EXPECT_TRUE(h.visible(Widget::Form2Label3));
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Form2Timer1));
+  EXPECT_TRUE(h.visible(Widget::FinalBonusTotal));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::FinalBonusRevealTimer));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,10 +164,10 @@ TEST_F(GameEnd, CountedHandsOfTheGameReachTheFinalBonus) {
   h.at(E + 500);
   const int32_t score = h.s().gameScore;
   h.at(E + 4000);
-  EXPECT_EQ(h.text(form2Label2(0)), "10000");
-  EXPECT_EQ(h.text(form2Label2(1)), "0");
-  EXPECT_EQ(h.text(form2Label2(2)), "1000");
-  EXPECT_EQ(h.text(Widget::Form2Label3), "11000");
+  EXPECT_EQ(h.text(finalBonusValue(0)), "10000");
+  EXPECT_EQ(h.text(finalBonusValue(1)), "0");
+  EXPECT_EQ(h.text(finalBonusValue(2)), "1000");
+  EXPECT_EQ(h.text(Widget::FinalBonusTotal), "11000");
   ASSERT_EQ(h.port.writes.size(), 1U);
   EXPECT_EQ(h.port.writes[0].contents, gameRecord(score + 11000));
 }
@@ -176,15 +176,15 @@ TEST_F(GameEnd, FinalBonusWindowRefusesToCloseWhileItReveals) {
   playBonus(1);
   const Time E = S + 1000;
   h.at(E);
-  ASSERT_TRUE(h.game.screen().open(Window::Form2));
+  ASSERT_TRUE(h.game.screen().open(Window::FinalBonus));
   h.at(E + 1199);
   EXPECT_TRUE(h.game.clickFinalBonusClose());
   EXPECT_TRUE(h.game.closeFinalBonusWindow());
-  EXPECT_TRUE(h.game.screen().open(Window::Form2));
+  EXPECT_TRUE(h.game.screen().open(Window::FinalBonus));
   h.at(E + 1200);
   EXPECT_TRUE(h.game.clickFinalBonusClose());
-  EXPECT_FALSE(h.game.screen().open(Window::Form2));
-  EXPECT_FALSE(h.game.screen().exists(Window::Form2));
+  EXPECT_FALSE(h.game.screen().open(Window::FinalBonus));
+  EXPECT_FALSE(h.game.screen().exists(Window::FinalBonus));
   EXPECT_FALSE(h.game.clickFinalBonusClose());
 }
 
@@ -193,14 +193,14 @@ TEST_F(GameEnd, NextPlayHidesTheFinalBonusWindowAndItsFirstDealClosesIt) {
   h.at(S + 1500);
   h.startRolls();
   ASSERT_TRUE(h.game.clickStart());
-  EXPECT_TRUE(h.game.screen().exists(Window::Form2));
-  EXPECT_FALSE(h.game.screen().open(Window::Form2));
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(h.visible(form2Label2(i)));
+  EXPECT_TRUE(h.game.screen().exists(Window::FinalBonus));
+  EXPECT_FALSE(h.game.screen().open(Window::FinalBonus));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(h.visible(finalBonusValue(i)));
   // The first deal tick comes while the window still reveals its values: refused.
   h.at(S + 2000);
-  EXPECT_TRUE(h.game.screen().exists(Window::Form2));
+  EXPECT_TRUE(h.game.screen().exists(Window::FinalBonus));
   h.at(S + 2500);
-  EXPECT_FALSE(h.game.screen().exists(Window::Form2));
+  EXPECT_FALSE(h.game.screen().exists(Window::FinalBonus));
 }
 
 TEST_F(GameEnd, AFreshWindowIsCreatedForEachGameOver) {
@@ -212,20 +212,20 @@ TEST_F(GameEnd, AFreshWindowIsCreatedForEachGameOver) {
   h.ms().bonusPlaysLeft = 2;
   const Time E = h.playBonus(h.now(), 1, kind::Heihachi, kind::Shizuku);
   h.at(E + 1500);
-  ASSERT_TRUE(h.game.screen().open(Window::Form2));
-  EXPECT_FALSE(h.visible(Widget::Form2Label3));
+  ASSERT_TRUE(h.game.screen().open(Window::FinalBonus));
+  EXPECT_FALSE(h.visible(Widget::FinalBonusTotal));
   EXPECT_EQ(h.game.revealStep(), 0);
   const std::vector<std::pair<Widget, std::string>> fixed{
-      {Widget::Form2Label1_7, "最終ボーナス"}, {Widget::Form2Label1_0, "トリプルヒロインズ"},
-      {Widget::Form2Label1_1, "楓伝説"},       {Widget::Form2Label1_2, "ミートパイ記念日"},
-      {Widget::Form2Label1_6, "＝"},           {Widget::Form2Command1, "閉じる"}};
+      {Widget::FinalBonusTitle, "最終ボーナス"}, {Widget::FinalTripleHeroinesCaption, "トリプルヒロインズ"},
+      {Widget::FinalProgressiveCaption, "楓伝説"},       {Widget::FinalPieDayCaption, "ミートパイ記念日"},
+      {Widget::FinalEqualsSign, "＝"},           {Widget::FinalBonusClose, "閉じる"}};
   for (const auto& [widget, text] : fixed) {
     EXPECT_EQ(h.text(widget), text);
     EXPECT_TRUE(h.visible(widget));
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(h.text(form2Label2(i)), "0");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(h.text(finalBonusValue(i)), "0");
   h.at(E + 1500 + 1200);
-  EXPECT_TRUE(h.visible(Widget::Form2Label3));
+  EXPECT_TRUE(h.visible(Widget::FinalBonusTotal));
 }
 
 // ---- payout limit ----
@@ -244,7 +244,7 @@ TEST_P(PayoutLimit, ScoreAboveOneAndAHalfThousandMillionStopsTheGame) {
   h.at(S);
   h.ms().gameScore = c.score;
   h.at(S + 1500);
-  EXPECT_TRUE(h.enabled(Widget::Command2));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
   if (!c.stops) {
     EXPECT_TRUE(h.port.boxes.empty());
     EXPECT_TRUE(h.port.writes.empty());
@@ -261,7 +261,7 @@ TEST_P(PayoutLimit, ScoreAboveOneAndAHalfThousandMillionStopsTheGame) {
   EXPECT_EQ(h.s().gameScore, 0);
   EXPECT_EQ(h.s().bonusPlaysLeft, 0);
   EXPECT_EQ(h.s().playsLeft, 1);
-  EXPECT_TRUE(h.game.screen().open(Window::Form2));
+  EXPECT_TRUE(h.game.screen().open(Window::FinalBonus));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, PayoutLimit,
@@ -284,7 +284,7 @@ TEST_F(GameEnd, LimitIsNotTestedInTheHeroineChance) {
   h.ms().gameScore = 1600000000;
   h.at(tally + 4000);
   EXPECT_TRUE(h.port.boxes.empty());
-  EXPECT_TRUE(h.enabled(Widget::Command2));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
 }
 
 TEST_F(GameEnd, GameStoppedAtTheLimitWritesNoGameRecordButTheNextGameDoes) {
@@ -328,7 +328,7 @@ TEST_F(GameEnd, TripleHeroinesAsTheLastPlayLeavesTheChanceForTheNextGame) {
   ASSERT_EQ(h.port.boxTexts(), (std::vector<std::string>{"おわりです"}));
   EXPECT_EQ(h.s().heroineChanceActive, 1);
   h.at(tally + 3999);
-  EXPECT_FALSE(h.enabled(Widget::Command2));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
   h.at(tally + 4000);
   h.startRolls();
   h.roll(88, 100, 89);  // 椿
@@ -365,7 +365,7 @@ TEST_P(WriteFailure, OneJapaneseMessageAndTheGameGoesOn) {
   EXPECT_FALSE(h.port.file.has_value());
   // The game goes on as after any game over.
   EXPECT_EQ(h.s().playsLeft, 1);
-  EXPECT_TRUE(h.enabled(Widget::Command2));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
   h.startRolls();
   h.startAndDeal(S + 1500);
   EXPECT_EQ(h.slotPicture(1), "face:0");

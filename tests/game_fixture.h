@@ -184,7 +184,7 @@ class GameHarness {
   bool visible(Widget widget) const { return w(widget).visible; }
   bool enabled(Widget widget) const { return w(widget).enabled; }
   std::string picture(Widget widget) const { return pictureText(w(widget).picture); }
-  std::string slotPicture(int slot) const { return picture(image1(slot)); }
+  std::string slotPicture(int slot) const { return picture(cardSlot(slot)); }
 
   // A run of bonus plays as the roulette's payout leaves it: the next START is the first of
   // `awarded` bonus plays.

@@ -113,7 +113,7 @@ TEST_P(PlayedHand, ShowsItsTextAndPaysItsBasePoints) {
   h.penaltyRoll(100);  // no hand: -100
   h.playKeeping(0);
   EXPECT_EQ(h.s().handRank, c.rank);
-  EXPECT_EQ(h.text(Widget::Label5), c.text);
+  EXPECT_EQ(h.text(Widget::HandText), c.text);
   EXPECT_EQ(h.s().basePoints, c.basePoints);
   // The ring is taken out of the counts, and stays out until the next START.
   const int counted = std::accumulate(h.s().kindCounts.begin(), h.s().kindCounts.end(), 0);
@@ -173,7 +173,7 @@ TEST_P(OrdinaryHand, LeftCardDecidesTheHand) {
   h.dealRolls(roll::dealFor(c.left), 0, 0);
   h.playKeeping(0);
   EXPECT_EQ(h.s().handRank, c.rank);
-  EXPECT_EQ(h.text(Widget::Label5), handRow(c.rank).text);
+  EXPECT_EQ(h.text(Widget::HandText), handRow(c.rank).text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,10 +190,10 @@ TEST(HandText, StaysUntilTheNextStartEmptiesIt) {
   h.dealRolls(roll::dealFor(kind::Tsubaki), 0, roll::dealFor(kind::Yoshihiro));
   const Time tally = h.playKeeping(0);
   h.at(tally + 2999);
-  EXPECT_EQ(h.text(Widget::Label5), "姉妹勝負（椿＋義弘＋楓）");
+  EXPECT_EQ(h.text(Widget::HandText), "姉妹勝負（椿＋義弘＋楓）");
   EXPECT_EQ(h.s().handRank, 12);
   ASSERT_TRUE(h.game.clickStart());
-  EXPECT_EQ(h.text(Widget::Label5), "");
+  EXPECT_EQ(h.text(Widget::HandText), "");
   EXPECT_EQ(h.s().handRank, 12);  // the rank is kept until the next evaluation
 }
 

@@ -169,7 +169,7 @@ TEST(BonusTables, TheNumberCardsOfTheThreeCardChance) {
     g.advanceTo(g.scheduler().now() + 1 + 3600);  // tally, then the reveal of all three
     EXPECT_EQ(g.state().handRank, 2);
     std::vector<int> faces;
-    for (int slot = 0; slot < 3; ++slot) faces.push_back(g.screen().state(image1(slot)).picture.index);
+    for (int slot = 0; slot < 3; ++slot) faces.push_back(g.screen().state(cardSlot(slot)).picture.index);
     return faces;
   };
   const std::map<int, double> steps{{15, 20}, {16, 20}, {17, 20}, {18, 15}, {19, 10}, {20, 10}, {21, 5}};

@@ -16,17 +16,17 @@ constexpr std::string_view kHold = "[ＨＯＬＤ]";
 
 TEST(StartUp, TheWindowOpensWithTheStartUpValues) {
   GameHarness h;
-  EXPECT_EQ(h.text(Widget::Label19), "1");
-  EXPECT_EQ(h.text(Widget::Label11), "0");
-  EXPECT_EQ(h.text(Widget::Label43), "10000");
-  EXPECT_EQ(h.text(Widget::Label45), "-1000");
-  for (const Widget prize : {Widget::Label46, Widget::Label47, Widget::Label48}) EXPECT_EQ(h.text(prize), "");
-  EXPECT_TRUE(h.enabled(Widget::Command2));
-  EXPECT_FALSE(h.enabled(Widget::Command3));
+  EXPECT_EQ(h.text(Widget::PlaysLeft), "1");
+  EXPECT_EQ(h.text(Widget::GameScore), "0");
+  EXPECT_EQ(h.text(Widget::ProgressivePot), "10000");
+  EXPECT_EQ(h.text(Widget::BewitchedPot), "-1000");
+  for (const Widget prize : {Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize}) EXPECT_EQ(h.text(prize), "");
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
+  EXPECT_FALSE(h.enabled(Widget::ChangeButton));
   for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(h.slotPicture(slot), "back");
-  EXPECT_EQ(h.picture(Widget::Image4), "rate:0");
-  for (const Widget hidden : {Widget::Label21, Widget::Label9, Widget::Label10, Widget::Label15, Widget::Label16,
-                              Widget::Label17, Widget::Label18, Widget::Label20}) {
+  EXPECT_EQ(h.picture(Widget::ProgressiveRate), "rate:0");
+  for (const Widget hidden : {Widget::BonusPlaysLeft, Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine,
+                              Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner}) {
     EXPECT_FALSE(h.visible(hidden)) << widgetInfo(hidden).name;
   }
   EXPECT_EQ(h.s().handRank, 0);
@@ -37,7 +37,7 @@ TEST(StartUp, TheWindowOpensWithTheStartUpValues) {
   for (std::size_t i = 0; i < kTimerCount; ++i) {
     EXPECT_FALSE(h.game.scheduler().enabled(static_cast<TimerId>(i))) << kTimers[i].name;
   }
-  EXPECT_FALSE(h.game.screen().exists(Window::Form2));
+  EXPECT_FALSE(h.game.screen().exists(Window::FinalBonus));
 }
 
 TEST(StartUp, ClicksBeforeTheFirstStartChangeNothing) {
@@ -45,7 +45,7 @@ TEST(StartUp, ClicksBeforeTheFirstStartChangeNothing) {
   EXPECT_FALSE(h.game.clickChange());
   for (int slot = 0; slot < 3; ++slot) h.game.clickCard(slot);
   EXPECT_EQ(h.s().holdMarks, (std::array<int16_t, 4>{0, 0, 0, 0}));
-  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(h.text(label2(slot)), "");
+  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(h.text(holdCaption(slot)), "");
   EXPECT_FALSE(h.game.clickFinalBonusClose());
 }
 
@@ -54,15 +54,15 @@ TEST(TypicalPlay, StartLocksItselfAndShowsTheRollsOfThePlay) {
   h.at(1000);
   h.startRolls(/*rate=*/71, /*pie=*/46, /*pigeon=*/46, /*triple=*/91);
   ASSERT_TRUE(h.game.clickStart());
-  EXPECT_FALSE(h.enabled(Widget::Command2));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
   EXPECT_FALSE(h.game.clickStart());
-  EXPECT_EQ(h.picture(Widget::Image4), "rate:2");
-  EXPECT_EQ(h.text(Widget::Label46), "16000");
-  EXPECT_EQ(h.text(Widget::Label47), "2000");
-  EXPECT_EQ(h.text(Widget::Label48), "10000");
-  EXPECT_EQ(h.text(Widget::Label5), "");
+  EXPECT_EQ(h.picture(Widget::ProgressiveRate), "rate:2");
+  EXPECT_EQ(h.text(Widget::PieDayPrize), "16000");
+  EXPECT_EQ(h.text(Widget::PigeonPrize), "2000");
+  EXPECT_EQ(h.text(Widget::TripleHeroinesPrize), "10000");
+  EXPECT_EQ(h.text(Widget::HandText), "");
   EXPECT_EQ(h.s().goldFactor, 1);
-  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::Timer1));
+  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::DealTimer));
 }
 
 TEST(TypicalPlay, DealsOneCardEvery500MsThenEnablesChange) {
@@ -84,11 +84,11 @@ TEST(TypicalPlay, DealsOneCardEvery500MsThenEnablesChange) {
   EXPECT_EQ(h.slotPicture(1), "face:0");
   EXPECT_EQ(h.slotPicture(2), "back");
   h.at(2499);
-  EXPECT_FALSE(h.enabled(Widget::Command3));
+  EXPECT_FALSE(h.enabled(Widget::ChangeButton));
   h.at(2500);
   EXPECT_EQ(h.slotPicture(2), "face:9");
-  EXPECT_EQ(h.port.timesOf(Widget::Command3, "enabled", "1"), (std::vector<Time>{2500}));
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer1));
+  EXPECT_EQ(h.port.timesOf(Widget::ChangeButton, "enabled", "1"), (std::vector<Time>{2500}));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::DealTimer));
   EXPECT_EQ(h.s().slotKinds, (std::array<CardKind, 3>{kind::Sachie, kind::Kaede, kind::Yoshihiro}));
   EXPECT_EQ(h.s().slotFaces, (std::array<FaceIndex, 3>{10, 0, 9}));
 }
@@ -105,13 +105,13 @@ TEST(TypicalPlay, StartStaysDisabledFromStartThroughThePlayUntilTheSettlement) {
   h.game.clickCard(1);
   ASSERT_TRUE(h.game.clickChange());  // the tally comes at 1600 + 2 × 700 + 1000 + 1
   h.at(4001);
-  EXPECT_EQ(h.text(Widget::Label5), "「義弘くん」（楓＋義弘）");
+  EXPECT_EQ(h.text(Widget::HandText), "「義弘くん」（楓＋義弘）");
   h.at(4500);
-  EXPECT_FALSE(h.visible(Widget::Label9));
-  EXPECT_TRUE(h.port.timesOf(Widget::Command2, "enabled", "1").empty());
+  EXPECT_FALSE(h.visible(Widget::PlayPoints));
+  EXPECT_TRUE(h.port.timesOf(Widget::StartButton, "enabled", "1").empty());
   EXPECT_TRUE(h.game.startLocked());
   h.at(4501);  // the settlement
-  EXPECT_TRUE(h.visible(Widget::Label9));
+  EXPECT_TRUE(h.visible(Widget::PlayPoints));
   EXPECT_FALSE(h.game.startLocked());
 }
 
@@ -119,10 +119,10 @@ TEST(TypicalPlay, WaitingAfterTheDealWaitsForeverWithStartDisabled) {
   GameHarness h;
   h.startAndDeal(0);
   h.at(10'000'000);
-  EXPECT_FALSE(h.enabled(Widget::Command2));
-  EXPECT_TRUE(h.enabled(Widget::Command3));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
+  EXPECT_TRUE(h.enabled(Widget::ChangeButton));
   EXPECT_EQ(h.s().handRank, 0);
-  EXPECT_EQ(h.text(Widget::Label5), "");
+  EXPECT_EQ(h.text(Widget::HandText), "");
   EXPECT_FALSE(h.game.scheduler().nextDue().has_value());
 }
 
@@ -150,31 +150,31 @@ TEST(TypicalPlay, TimelineFromChangeToStartWithoutBonusFeatures) {
   EXPECT_EQ(h.slotPicture(2), "back");
   h.at(T + 1200);
   EXPECT_EQ(h.slotPicture(2), "face:9");
-  EXPECT_EQ(h.text(Widget::Label5), "");
+  EXPECT_EQ(h.text(Widget::HandText), "");
   h.at(T + 1201);
-  EXPECT_EQ(h.text(Widget::Label5), "姉妹勝負（椿＋義弘＋楓）");
+  EXPECT_EQ(h.text(Widget::HandText), "姉妹勝負（椿＋義弘＋楓）");
   EXPECT_EQ(h.s().handRank, 12);
   h.at(T + 1700);
-  EXPECT_FALSE(h.visible(Widget::Label9));
+  EXPECT_FALSE(h.visible(Widget::PlayPoints));
   h.at(T + 1701);
-  EXPECT_TRUE(h.visible(Widget::Label9));
-  EXPECT_EQ(h.text(Widget::Label9), "2000");  // 1000 × the 楓 2 card
-  EXPECT_EQ(h.text(Widget::Label11), "2000");
+  EXPECT_TRUE(h.visible(Widget::PlayPoints));
+  EXPECT_EQ(h.text(Widget::PlayPoints), "2000");  // 1000 × the 楓 2 card
+  EXPECT_EQ(h.text(Widget::GameScore), "2000");
   h.at(T + 2700);
-  EXPECT_EQ(h.text(label2(0)), kHold);
+  EXPECT_EQ(h.text(holdCaption(0)), kHold);
   EXPECT_EQ(h.slotPicture(0), "face:2");
   h.at(T + 2701);
-  EXPECT_EQ(h.text(label2(0)), "");
-  EXPECT_EQ(h.text(label2(1)), "");
+  EXPECT_EQ(h.text(holdCaption(0)), "");
+  EXPECT_EQ(h.text(holdCaption(1)), "");
   EXPECT_EQ(h.s().holdMarks, (std::array<int16_t, 4>{0, 0, 0, 0}));
   for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(h.slotPicture(slot), "back");
   h.at(T + 3200);
-  EXPECT_FALSE(h.enabled(Widget::Command2));
+  EXPECT_FALSE(h.enabled(Widget::StartButton));
   h.at(T + 3201);
-  EXPECT_TRUE(h.enabled(Widget::Command2));
-  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::Timer7));
+  EXPECT_TRUE(h.enabled(Widget::StartButton));
+  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::EndOfPauseTimer));
   h.at(T + 3701);
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer7));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::EndOfPauseTimer));
   EXPECT_EQ(h.s().playsLeft, 1);
 }
 
@@ -191,9 +191,9 @@ TEST(TypicalPlay, ResultPauseTurnsTheCardsDownTwoAndAHalfSecondsAfterTheTally) {
   h.at(tally + 1500);
   EXPECT_EQ(h.slotPicture(1), "back");
   h.at(tally + 2499);
-  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::Timer7));
+  EXPECT_TRUE(h.game.scheduler().enabled(TimerId::EndOfPauseTimer));
   h.at(tally + 2500);
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer7));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::EndOfPauseTimer));
   EXPECT_EQ(h.s().resultPauseTicks, 1);
 }
 
@@ -219,15 +219,15 @@ TEST_P(ChangeTiming, UnheldCardsTurnDownThenComeBackInTurn) {
   h.at(T);
   ASSERT_TRUE(h.game.clickChange());
   h.at(T + c.tallyAt - 1);
-  EXPECT_EQ(h.text(Widget::Label5), "");
+  EXPECT_EQ(h.text(Widget::HandText), "");
   h.at(T + c.tallyAt);
-  EXPECT_NE(h.text(Widget::Label5), "");
-  EXPECT_EQ(h.port.changesOf(Widget::Label5, "text", T).front().time, T + c.tallyAt);
+  EXPECT_NE(h.text(Widget::HandText), "");
+  EXPECT_EQ(h.port.changesOf(Widget::HandText, "text", T).front().time, T + c.tallyAt);
 
   int unheld = 0;
   for (int slot = 0; slot < 3; ++slot) {
     std::vector<std::pair<Time, bool>> seen;  // (time from Change, turned to the back)
-    for (const auto& change : h.port.changesOf(image1(slot), "picture", T)) {
+    for (const auto& change : h.port.changesOf(cardSlot(slot), "picture", T)) {
       seen.emplace_back(change.time - T, change.value == "back");
     }
     std::vector<std::pair<Time, bool>> expected;
@@ -259,14 +259,14 @@ TEST(Holding, AMarkSetBeforeItsCardIsDealtCountsAtChange) {
   EXPECT_EQ(h.slotPicture(2), "back");
   h.game.clickCard(2);
   EXPECT_EQ(h.s().holdMarks[2], 1);
-  EXPECT_EQ(h.text(label2(2)), kHold);
+  EXPECT_EQ(h.text(holdCaption(2)), kHold);
   h.at(1500);
-  EXPECT_EQ(h.text(label2(2)), kHold);
+  EXPECT_EQ(h.text(holdCaption(2)), kHold);
   ASSERT_TRUE(h.game.clickChange());
   EXPECT_EQ(h.s().cardsToChange, 2);
   h.at(5000);
-  EXPECT_EQ(h.port.changesOf(image1(2), "picture", 1501).size(), 0U);
-  EXPECT_EQ(h.port.changesOf(image1(0), "picture", 1501).size(), 2U);
+  EXPECT_EQ(h.port.changesOf(cardSlot(2), "picture", 1501).size(), 0U);
+  EXPECT_EQ(h.port.changesOf(cardSlot(0), "picture", 1501).size(), 2U);
 }
 
 TEST(Holding, ClicksBeforeTheFirstDealAndAfterChangeAreIgnored) {
@@ -276,7 +276,7 @@ TEST(Holding, ClicksBeforeTheFirstDealAndAfterChangeAreIgnored) {
   h.at(499);
   h.game.clickCard(0);
   EXPECT_EQ(h.s().holdMarks[0], 0);
-  EXPECT_EQ(h.text(label2(0)), "");
+  EXPECT_EQ(h.text(holdCaption(0)), "");
   EXPECT_EQ(h.s().clickedSlot, 0);
 
   h.at(1500);
@@ -287,8 +287,8 @@ TEST(Holding, ClicksBeforeTheFirstDealAndAfterChangeAreIgnored) {
   h.game.clickCard(0);
   h.game.clickCard(1);
   EXPECT_EQ(h.s().holdMarks, (std::array<int16_t, 4>{0, 1, 0, 0}));
-  EXPECT_EQ(h.text(label2(0)), "");
-  EXPECT_EQ(h.text(label2(1)), kHold);
+  EXPECT_EQ(h.text(holdCaption(0)), "");
+  EXPECT_EQ(h.text(holdCaption(1)), kHold);
   EXPECT_EQ(h.s().clickedSlot, 1);
 }
 
@@ -298,9 +298,9 @@ TEST(Holding, ClickingACardTwiceLeavesItUnheld) {
   h.game.clickCard(1);
   h.game.clickCard(1);
   EXPECT_EQ(h.s().holdMarks[1], 0);
-  EXPECT_EQ(h.text(label2(1)), "");
+  EXPECT_EQ(h.text(holdCaption(1)), "");
   h.game.clickCard(1);
-  EXPECT_EQ(h.text(label2(1)), kHold);
+  EXPECT_EQ(h.text(holdCaption(1)), kHold);
   h.game.clickCard(1);
   ASSERT_TRUE(h.game.clickChange());
   EXPECT_EQ(h.s().cardsToChange, 3);
@@ -311,10 +311,10 @@ TEST(Holding, ChangeWorksOncePerPlay) {
   GameHarness h;
   h.startAndDeal(0);
   ASSERT_TRUE(h.game.clickChange());
-  EXPECT_FALSE(h.enabled(Widget::Command3));
+  EXPECT_FALSE(h.enabled(Widget::ChangeButton));
   EXPECT_FALSE(h.game.clickChange());
   h.at(20000);
-  EXPECT_FALSE(h.enabled(Widget::Command3));
+  EXPECT_FALSE(h.enabled(Widget::ChangeButton));
 }
 
 TEST(Holding, MarksLastUntilTheResultPauseClearsThem) {
@@ -326,11 +326,11 @@ TEST(Holding, MarksLastUntilTheResultPauseClearsThem) {
   const Time tally = 1500 + 1201;
   h.at(tally + 1499);
   EXPECT_EQ(h.s().holdMarks, (std::array<int16_t, 4>{1, 0, 1, 0}));
-  EXPECT_EQ(h.text(label2(2)), kHold);
+  EXPECT_EQ(h.text(holdCaption(2)), kHold);
   h.at(tally + 1500);
   EXPECT_EQ(h.s().holdMarks, (std::array<int16_t, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(h.text(label2(0)), "");
-  EXPECT_EQ(h.text(label2(2)), "");
+  EXPECT_EQ(h.text(holdCaption(0)), "");
+  EXPECT_EQ(h.text(holdCaption(2)), "");
 }
 
 TEST(Tally, CountsTheKindsOfTheFinalCards) {

@@ -26,7 +26,7 @@ TEST_P(ProgressiveRate, RollChoosesTheRateAndItsPicture) {
   ASSERT_TRUE(h.game.clickStart());
   EXPECT_EQ(h.s().progressiveRoll, c.roll);
   EXPECT_EQ(h.s().progressiveRate, c.rate);
-  EXPECT_EQ(h.picture(Widget::Image4), "rate:" + std::to_string(c.picture));
+  EXPECT_EQ(h.picture(Widget::ProgressiveRate), "rate:" + std::to_string(c.picture));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, ProgressiveRate,
@@ -54,7 +54,7 @@ TEST_P(PrizeValues, RollBandGivesThePrizeShownBesideItsHand) {
     ASSERT_TRUE(g.game.clickStart());
     const int32_t expected[3] = {c.pieDay, c.pigeon, c.tripleHeroines};
     const int32_t actual[3] = {g.s().pieDayPrize, g.s().pigeonPrize, g.s().tripleHeroinesPrize};
-    const Widget label[3] = {Widget::Label46, Widget::Label47, Widget::Label48};
+    const Widget label[3] = {Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize};
     const int32_t lowest[3] = {8000, 4000, 2000};
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(actual[i], i == prize ? expected[i] : lowest[i]) << "prize " << i << " rolled for " << prize;
@@ -111,7 +111,7 @@ TEST_F(Pots, LegendPaysTheProgressivePotUntilAnotherRankResetsIt) {
   play(kind::Heihachi, kind::Heihachi);  // a pair: the pot goes back before its settlement
   EXPECT_EQ(h.s().handRank, 45);
   EXPECT_EQ(h.s().progressivePot, 10000);
-  EXPECT_EQ(h.text(Widget::Label43), "10000");
+  EXPECT_EQ(h.text(Widget::ProgressivePot), "10000");
   EXPECT_EQ(h.s().progressivePaidPending, 0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Pots, BewitchedManPaysTheNegativePotUntilAnotherRankResetsIt) {
   EXPECT_EQ(h.s().bewitchedPaidPending, 1);
   const Time tally = play(kind::Yoshihiro, kind::Heihachi);  // rank 32
   EXPECT_EQ(h.s().bewitchedPot, -1000);  // reset at the evaluation, before the settlement
-  EXPECT_EQ(h.text(Widget::Label45), "-1000");
+  EXPECT_EQ(h.text(Widget::BewitchedPot), "-1000");
   EXPECT_EQ(h.s().bewitchedPaidPending, 0);
   h.at(tally + 500);
   EXPECT_LT(h.s().bewitchedPot, -1000);  // then the win of rank 32 sinks it again

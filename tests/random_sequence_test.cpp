@@ -101,9 +101,9 @@ Outcome run(const Case& c, const std::vector<std::string>& events) {
     const int64_t now = game.scheduler().now();
     if (now > deadline) break;
     std::string line;
-    if (game.screen().clickable(Widget::Command2)) {
+    if (game.screen().clickable(Widget::StartButton)) {
       line = command(now, "click Command2");
-    } else if (game.screen().clickable(Widget::Command3)) {
+    } else if (game.screen().clickable(Widget::ChangeButton)) {
       line = command(now, "click Command3");
     } else if (const auto due = game.scheduler().nextDue()) {
       line = "until " + std::to_string(*due) + "\n";

@@ -18,9 +18,9 @@ namespace {
 using Time = Scheduler::Time;
 using Tick = std::pair<Time, TimerId>;
 
-constexpr TimerId A = TimerId::Timer1;
-constexpr TimerId B = TimerId::Timer2;
-constexpr TimerId C = TimerId::Timer3;
+constexpr TimerId A = TimerId::DealTimer;
+constexpr TimerId B = TimerId::TurnDownTimer;
+constexpr TimerId C = TimerId::RedrawTimer;
 
 // A scheduler whose ticks are recorded and may run a reaction registered for a timer.
 class SchedulerTest : public ::testing::Test {
@@ -54,11 +54,11 @@ TEST_F(SchedulerTest, TimersStartStoppedWithTheirDesignIntervals) {
 
 TEST_F(SchedulerTest, DesignIntervalsAreThoseOfTheWindow) {
   const std::vector<std::pair<TimerId, int32_t>> expected{
-      {TimerId::Timer1, 500},  {TimerId::Timer2, 500},  {TimerId::Timer3, 500},  {TimerId::Timer5, 1},
-      {TimerId::Timer6, 1500}, {TimerId::Timer7, 500},  {TimerId::Timer9, 500},  {TimerId::Timer10, 500},
-      {TimerId::Timer11, 500}, {TimerId::Timer12, 500}, {TimerId::Timer13, 300}, {TimerId::Timer14, 500},
-      {TimerId::Timer15, 500}, {TimerId::Timer16, 100}, {TimerId::Timer17, 1000}, {TimerId::Timer19, 30},
-      {TimerId::Form2Timer1, 300},
+      {TimerId::DealTimer, 500},  {TimerId::TurnDownTimer, 500},  {TimerId::RedrawTimer, 500},  {TimerId::TallyTimer, 1},
+      {TimerId::ResultPauseTimer, 1500}, {TimerId::EndOfPauseTimer, 500},  {TimerId::HeroineBannerTimer, 500},  {TimerId::SettlementTimer, 500},
+      {TimerId::ThreeCardBannerTimer, 500}, {TimerId::ThreeCardRevealTimer, 500}, {TimerId::ThreeCardPauseTimer, 300}, {TimerId::PostPlayTimer, 500},
+      {TimerId::KaedeBannerTimer, 500}, {TimerId::RouletteLightTimer, 100}, {TimerId::RouletteCountdownTimer, 1000}, {TimerId::PotAnimationTimer, 30},
+      {TimerId::FinalBonusRevealTimer, 300},
   };
   for (const auto& [id, interval] : expected) EXPECT_EQ(scheduler.interval(id), interval) << timerInfo(id).name;
 }
@@ -276,12 +276,12 @@ TEST_F(SchedulerTest, ResetPutsATimerBackToItsDesignStateSilently) {
     int calls = 0;
     void timerChanged(TimerId, bool, int32_t) override { ++calls; }
   } listener;
-  start(TimerId::Form2Timer1, 50);
+  start(TimerId::FinalBonusRevealTimer, 50);
   scheduler.setListener(&listener);
-  scheduler.reset(TimerId::Form2Timer1);
+  scheduler.reset(TimerId::FinalBonusRevealTimer);
   EXPECT_EQ(listener.calls, 0);
-  EXPECT_FALSE(scheduler.enabled(TimerId::Form2Timer1));
-  EXPECT_EQ(scheduler.interval(TimerId::Form2Timer1), 300);
+  EXPECT_FALSE(scheduler.enabled(TimerId::FinalBonusRevealTimer));
+  EXPECT_EQ(scheduler.interval(TimerId::FinalBonusRevealTimer), 300);
   run(1000);
   EXPECT_TRUE(ticks.empty());
 }

@@ -69,9 +69,9 @@ TEST(Settlement, FirstPlayAfterStartUpHasMultiplierOne) {
   EXPECT_EQ(h.s().savedMultiplier, 1);
   EXPECT_EQ(h.s().repeatRank, 12);
   h.at(tally + 500);
-  EXPECT_EQ(h.text(Widget::Label15), "1");
-  EXPECT_EQ(h.text(Widget::Label9), "1000");
-  EXPECT_EQ(h.text(Widget::Label11), "1000");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "1");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "1000");
+  EXPECT_EQ(h.text(Widget::GameScore), "1000");
 }
 
 TEST(Settlement, FiveHundredCardWithARepeatMultipliesOnlyThePlay) {
@@ -83,8 +83,8 @@ TEST(Settlement, FiveHundredCardWithARepeatMultipliesOnlyThePlay) {
   EXPECT_EQ(h.s().multiplier, 25 * 500);
   EXPECT_EQ(h.s().savedMultiplier, 25);
   h.at(tally + 500);
-  EXPECT_EQ(h.text(Widget::Label15), "12500");
-  EXPECT_EQ(h.text(Widget::Label9), "12500000");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "12500");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "12500000");
   EXPECT_EQ(h.s().multiplier, 12500);
 }
 
@@ -103,7 +103,7 @@ TEST(Settlement, NoHandCostsAPenaltyFrom30To200) {
     EXPECT_EQ(h.s().handRank, 46);
     EXPECT_EQ(h.s().basePoints, c.points) << c.r;
     h.at(tally + 500);
-    EXPECT_EQ(h.text(Widget::Label9), std::to_string(c.points * 2));
+    EXPECT_EQ(h.text(Widget::PlayPoints), std::to_string(c.points * 2));
     EXPECT_EQ(h.s().gameScore, c.points * 2);
   }
 }
@@ -129,7 +129,7 @@ class SettlementTick : public ::testing::Test {
   void SetUp() override {
     h.setUpBonusRun(10, 0);
     tally = h.playBonus(0, kFace2, kRank12.left, kRank12.right);
-    ASSERT_TRUE(h.game.scheduler().enabled(TimerId::Timer10));
+    ASSERT_TRUE(h.game.scheduler().enabled(TimerId::SettlementTimer));
   }
   void settleWith(int32_t basePoints, int32_t multiplier, int32_t goldFactor = 1) {
     h.ms().basePoints = basePoints;
@@ -141,26 +141,26 @@ class SettlementTick : public ::testing::Test {
 
 TEST_F(SettlementTick, LimitKeepsThePointsOfAPlayWithinAThousandMillion) {
   settleWith(4000, 1000000);
-  EXPECT_EQ(h.text(Widget::Label15), "1000000");  // before the limit
-  EXPECT_EQ(h.text(Widget::Label9), "1000000000");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "1000000");  // before the limit
+  EXPECT_EQ(h.text(Widget::PlayPoints), "1000000000");
   EXPECT_EQ(h.s().basePoints, 1000000000);
   EXPECT_EQ(h.s().gameScore, 1000000000);
-  EXPECT_EQ(h.text(Widget::Label11), "1000000000");
+  EXPECT_EQ(h.text(Widget::GameScore), "1000000000");
   EXPECT_EQ(h.s().multiplier, 1000000);  // put back, also though it was limited
 }
 
 TEST_F(SettlementTick, LimitRoundsHalvesToEven) {
   // 1000000000 / 400000000 = 2.5: the limit is 2, so the points are 800000000.
   settleWith(400000000, 3);
-  EXPECT_EQ(h.text(Widget::Label9), "800000000");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "800000000");
   EXPECT_EQ(h.s().multiplier, 3);
 }
 
 TEST_F(SettlementTick, GoldFactorIsCappedAt10000AndApplied) {
   settleWith(1000, 1, 125000);
   EXPECT_EQ(h.s().goldFactor, 10000);
-  EXPECT_EQ(h.text(Widget::Label15), "10000");
-  EXPECT_EQ(h.text(Widget::Label9), "10000000");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "10000");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "10000000");
   EXPECT_EQ(h.s().multiplier, 1);
 }
 
@@ -169,18 +169,18 @@ TEST_F(SettlementTick, PointsFeedBothPotsInProportionToTheRate) {
   settleWith(1234, 1);
   EXPECT_FLOAT_EQ(h.s().potStep, 12.34F);
   EXPECT_EQ(h.s().bewitchedPot, -1123);
-  EXPECT_EQ(h.text(Widget::Label45), "-1123");
+  EXPECT_EQ(h.text(Widget::BewitchedPot), "-1123");
   EXPECT_EQ(h.s().progressivePot, 10000);
   h.at(tally + 530);
   EXPECT_EQ(h.s().progressivePot, 10012);
-  EXPECT_EQ(h.text(Widget::Label43), "10012");
+  EXPECT_EQ(h.text(Widget::ProgressivePot), "10012");
   h.at(tally + 500 + 2999);
   EXPECT_EQ(h.s().potTicks, 99);
   h.at(tally + 500 + 3000);
   EXPECT_EQ(h.s().progressivePot, 11200);
-  EXPECT_EQ(h.text(Widget::Label43), "11200");
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer19));
-  EXPECT_EQ(h.port.changesOf(Widget::Label43, "text", tally + 1).size(), 100U);
+  EXPECT_EQ(h.text(Widget::ProgressivePot), "11200");
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::PotAnimationTimer));
+  EXPECT_EQ(h.port.changesOf(Widget::ProgressivePot, "text", tally + 1).size(), 100U);
 }
 
 TEST_F(SettlementTick, HalfAPointPerTickRoundsToEvenAndAddsNothing) {
@@ -190,7 +190,7 @@ TEST_F(SettlementTick, HalfAPointPerTickRoundsToEvenAndAddsNothing) {
   EXPECT_EQ(h.s().bewitchedPot, -1005);
   h.at(tally + 10000);
   EXPECT_EQ(h.s().progressivePot, 10000);
-  EXPECT_TRUE(h.port.changesOf(Widget::Label43, "text", tally + 1).empty());
+  EXPECT_TRUE(h.port.changesOf(Widget::ProgressivePot, "text", tally + 1).empty());
 }
 
 TEST_F(SettlementTick, RateMultipliesTheGrowth) {
@@ -210,7 +210,7 @@ TEST_F(SettlementTick, ProgressivePotStopsAtAThousandMillion) {
   EXPECT_EQ(h.s().progressivePot, 1000000000);
   h.at(tally + 10000);
   EXPECT_EQ(h.s().progressivePot, 1000000000);
-  EXPECT_EQ(h.text(Widget::Label43), "1000000000");
+  EXPECT_EQ(h.text(Widget::ProgressivePot), "1000000000");
 }
 
 TEST_F(SettlementTick, BewitchedPotStopsAtMinusAThousandMillion) {
@@ -218,13 +218,13 @@ TEST_F(SettlementTick, BewitchedPotStopsAtMinusAThousandMillion) {
   h.ms().bewitchedPot = -999990000;
   settleWith(200000, 1);
   EXPECT_EQ(h.s().bewitchedPot, -1000000000);
-  EXPECT_EQ(h.text(Widget::Label45), "-1000000000");
+  EXPECT_EQ(h.text(Widget::BewitchedPot), "-1000000000");
 }
 
 TEST_F(SettlementTick, ProductBeyondThe32BitRangeDoesNotWrap) {
   // 500 × 500 from a repeat and a bonus card, times the capped gold factor: 2500000000.
   settleWith(1000, 250000, 10000);
-  EXPECT_NE(h.text(Widget::Label15).front(), '-');
+  EXPECT_NE(h.text(Widget::PointsMultiplier).front(), '-');
   EXPECT_EQ(h.s().basePoints, 1000000000);
   EXPECT_EQ(h.s().gameScore, 1000000000);
   EXPECT_EQ(h.s().multiplier, 250000);
@@ -234,14 +234,14 @@ TEST_F(SettlementTick, ScoreNearTheTopOfItsRangeDoesNotWrapOnAWin) {
   h.ms().gameScore = INT32_MAX - 10;
   settleWith(1000, 2);
   EXPECT_GE(h.s().gameScore, INT32_MAX - 10);
-  EXPECT_NE(h.text(Widget::Label11).front(), '-');
+  EXPECT_NE(h.text(Widget::GameScore).front(), '-');
 }
 
 TEST_F(SettlementTick, ScoreNearTheBottomOfItsRangeDoesNotWrapOnALoss) {
   h.ms().gameScore = INT32_MIN + 10;
   settleWith(-1000000000, 1);
   EXPECT_LE(h.s().gameScore, INT32_MIN + 10);
-  EXPECT_EQ(h.text(Widget::Label11).front(), '-');
+  EXPECT_EQ(h.text(Widget::GameScore).front(), '-');
 }
 
 TEST_F(SettlementTick, NegativePointsFeedNoPot) {
@@ -249,7 +249,7 @@ TEST_F(SettlementTick, NegativePointsFeedNoPot) {
   EXPECT_EQ(h.s().bewitchedPot, -1000);
   h.at(tally + 10000);
   EXPECT_EQ(h.s().progressivePot, 10000);
-  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::Timer19));
+  EXPECT_FALSE(h.game.scheduler().enabled(TimerId::PotAnimationTimer));
 }
 
 TEST(Settlement, NoHandIgnoresTheGoldCards) {
@@ -265,8 +265,8 @@ TEST(Settlement, NoHandIgnoresTheGoldCards) {
   EXPECT_EQ(h.s().handRank, 46);
   h.at(tally + 500);
   EXPECT_EQ(h.s().goldFactor, 10000);
-  EXPECT_EQ(h.text(Widget::Label15), "1");
-  EXPECT_EQ(h.text(Widget::Label9), "-100");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "1");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "-100");
 }
 
 TEST(Settlement, GoldCardMultipliesAWinningHandBy50) {
@@ -277,8 +277,8 @@ TEST(Settlement, GoldCardMultipliesAWinningHandBy50) {
   EXPECT_EQ(h.s().handRank, 23);
   EXPECT_EQ(h.s().goldFactor, 50);
   h.at(tally + 500);
-  EXPECT_EQ(h.text(Widget::Label15), "50");
-  EXPECT_EQ(h.text(Widget::Label9), "20000");
+  EXPECT_EQ(h.text(Widget::PointsMultiplier), "50");
+  EXPECT_EQ(h.text(Widget::PlayPoints), "20000");
   EXPECT_EQ(h.s().multiplier, 1);
 }
 
@@ -286,13 +286,13 @@ TEST(Settlement, ShowsThePointsLineAtTheSettlementOnly) {
   GameHarness h;
   h.setUpBonusRun(10, 0);
   const Time tally = h.playBonus(0, kFace2, kRank12.left, kRank12.right);
-  const std::vector<Widget> line{Widget::Label9, Widget::Label10, Widget::Label15, Widget::Label16};
+  const std::vector<Widget> line{Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine};
   h.at(tally + 499);
   for (const Widget w : line) EXPECT_FALSE(h.visible(w)) << widgetInfo(w).name;
   h.at(tally + 500);
   for (const Widget w : line) EXPECT_TRUE(h.visible(w)) << widgetInfo(w).name;
-  EXPECT_EQ(h.text(Widget::Label16), "×                    で");
-  EXPECT_EQ(h.text(Widget::Label10), "ポイント");
+  EXPECT_EQ(h.text(Widget::PointsLine), "×                    で");
+  EXPECT_EQ(h.text(Widget::PointsCaption), "ポイント");
   // The next START hides it again.
   h.at(tally + 3000);
   ASSERT_TRUE(h.game.clickStart());

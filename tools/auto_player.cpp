@@ -16,13 +16,13 @@ std::array<bool, 3> HoldTable::holds(Middle middle, const std::array<CardKind, 3
 bool AutoPlayer::step() {
   startedPlay_ = false;
   const Screen& screen = game_.screen();
-  if (screen.clickable(Widget::Command2)) {
+  if (screen.clickable(Widget::StartButton)) {
     game_.clickStart();
     reached(Input::Start);
     startedPlay_ = true;
     return true;
   }
-  if (screen.clickable(Widget::Command3)) {
+  if (screen.clickable(Widget::ChangeButton)) {
     const GameState& s = game_.state();
     std::array<bool, 3> holds{false, false, false};
     if (policy_ == HoldPolicy::All) holds = {true, true, true};

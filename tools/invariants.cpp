@@ -28,7 +28,7 @@ bool anyVisible(const Game& game, Widget (*member)(int), int count) {
 bool somethingDue(const Game& game) {
   for (std::size_t i = 0; i < kTimerCount; ++i) {
     const auto id = static_cast<TimerId>(i);
-    if (id == TimerId::Timer19 || id == TimerId::Form2Timer1) continue;
+    if (id == TimerId::PotAnimationTimer || id == TimerId::FinalBonusRevealTimer) continue;
     if (game.scheduler().enabled(id) && game.scheduler().interval(id) > 0) return true;
   }
   return false;
@@ -46,7 +46,7 @@ std::optional<std::string> checkSlots(const Game& game) {
     const std::string where = "slot " + std::to_string(slot) + ": ";
     const int16_t mark = s.holdMarks[i];
     if (mark != 0 && mark != 1) return where + "hold mark " + std::to_string(mark);
-    if ((game.screen().state(label2(slot)).text == kHoldCaption) != (mark == 1)) {
+    if ((game.screen().state(holdCaption(slot)).text == kHoldCaption) != (mark == 1)) {
       return where + "the hold caption and the hold mark disagree";
     }
     const FaceIndex f = s.slotFaces[i];
@@ -58,7 +58,7 @@ std::optional<std::string> checkSlots(const Game& game) {
     if (special && k != 0) {
       return where + "special face " + std::to_string(f) + " with kind " + std::to_string(k);
     }
-    const Picture shown = game.screen().state(image1(slot)).picture;
+    const Picture shown = game.screen().state(cardSlot(slot)).picture;
     if (shown.bank == Picture::Bank::Face && !numberCard(shown.index) && shown.index != f) {
       return where + "shows face " + std::to_string(shown.index) + " but holds face " + std::to_string(f);
     }
@@ -69,28 +69,28 @@ std::optional<std::string> checkSlots(const Game& game) {
 std::optional<std::string> checkButtons(const Game& game, bool playStarted, int changesThisPlay) {
   const GameState& s = game.state();
   const Screen& screen = game.screen();
-  const bool startEnabled = screen.state(Widget::Command2).enabled;
+  const bool startEnabled = screen.state(Widget::StartButton).enabled;
   // START hides the points line and only the settlement shows it again.
-  if (startEnabled && playStarted && !screen.state(Widget::Label9).visible) {
+  if (startEnabled && playStarted && !screen.state(Widget::PlayPoints).visible) {
     return std::string("START is enabled before the settlement of the play");
   }
-  const bool rouletteRuns = running(game, {TimerId::Timer15, TimerId::Timer16, TimerId::Timer17}) ||
-                            anyVisible(game, option1, kRouletteLights);
+  const bool rouletteRuns = running(game, {TimerId::KaedeBannerTimer, TimerId::RouletteLightTimer, TimerId::RouletteCountdownTimer}) ||
+                            anyVisible(game, rouletteLight, kRouletteLights);
   if (startEnabled && rouletteRuns) return std::string("START is enabled while the roulette runs");
   if (startEnabled && game.startLocked()) return std::string("START is enabled under the START lock");
 
   if (changesThisPlay > 1) {
     return "Change reached the game " + std::to_string(changesThisPlay) + " times in one play";
   }
-  if (screen.state(Widget::Command3).enabled) {
-    const bool dealt = playStarted && s.dealSlot == 3 && !game.scheduler().enabled(TimerId::Timer1);
-    const bool changing = running(game, {TimerId::Timer2, TimerId::Timer3, TimerId::Timer4, TimerId::Timer5});
+  if (screen.state(Widget::ChangeButton).enabled) {
+    const bool dealt = playStarted && s.dealSlot == 3 && !game.scheduler().enabled(TimerId::DealTimer);
+    const bool changing = running(game, {TimerId::TurnDownTimer, TimerId::RedrawTimer, TimerId::ChangeWaitTimer, TimerId::TallyTimer});
     if (!dealt || s.holdEnabled != 1 || changing || changesThisPlay != 0) {
       return std::string("Change is enabled while the play does not wait for it");
     }
   }
-  if (!game.ended() && !somethingDue(game) && !screen.clickable(Widget::Command2) &&
-      !screen.clickable(Widget::Command3)) {
+  if (!game.ended() && !somethingDue(game) && !screen.clickable(Widget::StartButton) &&
+      !screen.clickable(Widget::ChangeButton)) {
     return std::string("stuck: no timer runs and neither START nor Change can be clicked");
   }
   return std::nullopt;
@@ -99,7 +99,7 @@ std::optional<std::string> checkButtons(const Game& game, bool playStarted, int 
 std::optional<std::string> checkCounts(const Game& game) {
   const GameState& s = game.state();
   int banners = 0;
-  for (const Widget w : {Widget::Label17, Widget::Label18, Widget::Label20}) {
+  for (const Widget w : {Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner}) {
     if (game.screen().state(w).visible) ++banners;
   }
   if (banners > 1) return std::to_string(banners) + " banners shown at once";

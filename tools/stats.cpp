@@ -28,14 +28,14 @@ class CountingPort final : public Port {
   }
 
   void setText(Widget w, std::string_view text) override {
-    if (w == Widget::Label5 && !text.empty()) {
+    if (w == Widget::HandText && !text.empty()) {
       const GameState& s = game_->state();
       ++r_.ranks[s.handRank];
       if (s.bonusPlaysLeft == 0 && s.heroineChanceActive == 0) ++r_.ordinaryRanks[s.handRank];
     }
   }
   void setVisible(Widget w, bool visible) override {
-    if (w == Widget::Label21 && visible) ++r_.rouletteStops[game_->state().rouletteTarget];
+    if (w == Widget::BonusPlaysLeft && visible) ++r_.rouletteStops[game_->state().rouletteTarget];
   }
   void setEnabled(Widget, bool) override {}
   void setPicture(Widget, Picture picture) override {

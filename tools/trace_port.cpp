@@ -80,7 +80,7 @@ void TracePort::printSnapshot() {
     if (kWidgets[i].window == Window::Main) printWidget(static_cast<Widget>(i));
   }
   for (std::size_t i = 0; i < kTimerCount; ++i) {
-    if (static_cast<TimerId>(i) != TimerId::Form2Timer1) printTimer(static_cast<TimerId>(i));
+    if (static_cast<TimerId>(i) != TimerId::FinalBonusRevealTimer) printTimer(static_cast<TimerId>(i));
   }
 }
 
@@ -110,13 +110,13 @@ void TracePort::setValue(Widget w, bool lit) {
 }
 
 void TracePort::windowCreated(Window window) {
-  if (window != Window::Form2 || screen_ == nullptr) return;
+  if (window != Window::FinalBonus || screen_ == nullptr) return;
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
-    if (kWidgets[i].window == Window::Form2) printWidget(static_cast<Widget>(i));
+    if (kWidgets[i].window == Window::FinalBonus) printWidget(static_cast<Widget>(i));
   }
-  TimerSeen& t = timers_[static_cast<std::size_t>(TimerId::Form2Timer1)];
-  t = {clock_->enabled(TimerId::Form2Timer1), clock_->interval(TimerId::Form2Timer1)};
-  printTimer(TimerId::Form2Timer1);
+  TimerSeen& t = timers_[static_cast<std::size_t>(TimerId::FinalBonusRevealTimer)];
+  t = {clock_->enabled(TimerId::FinalBonusRevealTimer), clock_->interval(TimerId::FinalBonusRevealTimer)};
+  printTimer(TimerId::FinalBonusRevealTimer);
 }
 
 void TracePort::windowDestroyed(Window) {}

@@ -19,11 +19,11 @@ FinalBonusWindow::FinalBonusWindow(QWidget* parent)
   setAutoFillBackground(true);
 
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
-    if (kWidgets[i].window == Window::Form2) widgets_[i] = createWidget(static_cast<Widget>(i), this);
+    if (kWidgets[i].window == Window::FinalBonus) widgets_[i] = createWidget(static_cast<Widget>(i), this);
   }
-  stackByLayer(Window::Form2, widgets_);
+  stackByLayer(Window::FinalBonus, widgets_);
 
-  auto* close = qobject_cast<QPushButton*>(widget(Widget::Form2Command1));
+  auto* close = qobject_cast<QPushButton*>(widget(Widget::FinalBonusClose));
   connect(close, &QPushButton::clicked, this, &FinalBonusWindow::closeClicked);
   close->setFocus();
 }
@@ -32,7 +32,7 @@ void FinalBonusWindow::showOnScreen() {
   show();
   raise();
   activateWindow();
-  widget(Widget::Form2Command1)->setFocus();
+  widget(Widget::FinalBonusClose)->setFocus();
 }
 
 void FinalBonusWindow::closeEvent(QCloseEvent* event) {

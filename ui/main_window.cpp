@@ -75,28 +75,28 @@ void MainWindow::buildClientArea() {
   // Keyboard order as designed: START, Change, then the roulette's lights. Qt orders only
   // widgets that take the focus, so the lights, which the player must not change, give it
   // up after they have their place.
-  QWidget* previous = widgets_[static_cast<std::size_t>(Widget::Command2)];
-  QWidget* next = widgets_[static_cast<std::size_t>(Widget::Command3)];
+  QWidget* previous = widgets_[static_cast<std::size_t>(Widget::StartButton)];
+  QWidget* next = widgets_[static_cast<std::size_t>(Widget::ChangeButton)];
   setTabOrder(previous, next);
   for (int i = 0; i < kRouletteLights; ++i) {
     previous = next;
-    next = widgets_[static_cast<std::size_t>(option1(i))];
+    next = widgets_[static_cast<std::size_t>(rouletteLight(i))];
     setTabOrder(previous, next);
   }
   for (int i = 0; i < kRouletteLights; ++i)
-    widgets_[static_cast<std::size_t>(option1(i))]->setFocusPolicy(Qt::NoFocus);
+    widgets_[static_cast<std::size_t>(rouletteLight(i))]->setFocusPolicy(Qt::NoFocus);
 }
 
 void MainWindow::wireInputs() {
   const auto button = [this](Widget w) {
     return qobject_cast<QPushButton*>(widgets_[static_cast<std::size_t>(w)]);
   };
-  connect(button(Widget::Command2), &QPushButton::clicked, this,
+  connect(button(Widget::StartButton), &QPushButton::clicked, this,
           [this] { driver_.input([this] { return game_.clickStart(); }); });
-  connect(button(Widget::Command3), &QPushButton::clicked, this,
+  connect(button(Widget::ChangeButton), &QPushButton::clicked, this,
           [this] { driver_.input([this] { return game_.clickChange(); }); });
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    auto* card = qobject_cast<PictureBox*>(widgets_[static_cast<std::size_t>(image1(slot))]);
+    auto* card = qobject_cast<PictureBox*>(widgets_[static_cast<std::size_t>(cardSlot(slot))]);
     connect(card, &PictureBox::clicked, this,
             [this, slot] { driver_.input([this, slot] { return game_.clickCard(slot); }); });
   }
@@ -123,12 +123,12 @@ void MainWindow::nameForScreenReaders() {
   static constexpr std::array<std::string_view, kSlotCount> kSlots{"左", "中央", "右"};
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const QString where = toQString(kSlots[static_cast<std::size_t>(slot)]);
-    widget(image1(slot))->setAccessibleName(where + QStringLiteral("のカード"));
-    widget(label2(slot))->setAccessibleDescription(where + QStringLiteral("のカードのホールド"));
+    widget(cardSlot(slot))->setAccessibleName(where + QStringLiteral("のカード"));
+    widget(holdCaption(slot))->setAccessibleDescription(where + QStringLiteral("のカードのホールド"));
   }
-  widget(Widget::Image4)->setAccessibleName(QStringLiteral("プログレッシブ倍率"));
-  widget(Widget::Command2)->setAccessibleDescription(QStringLiteral("カードを配る（S キーまたは Enter キー）"));
-  widget(Widget::Command3)->setAccessibleDescription(
+  widget(Widget::ProgressiveRate)->setAccessibleName(QStringLiteral("プログレッシブ倍率"));
+  widget(Widget::StartButton)->setAccessibleDescription(QStringLiteral("カードを配る（S キーまたは Enter キー）"));
+  widget(Widget::ChangeButton)->setAccessibleDescription(
       QStringLiteral("ホールドしていないカードを交換する（C キー）"));
 }
 

@@ -45,22 +45,22 @@ void QtPort::setValue(Widget w, bool lit) {
 }
 
 void QtPort::windowCreated(Window window) {
-  if (window != Window::Form2 || !finalBonusFactory_) return;
+  if (window != Window::FinalBonus || !finalBonusFactory_) return;
   dropFinalBonusWindow();
   finalBonus_ = finalBonusFactory_();
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
-    if (kWidgets[i].window == Window::Form2)
+    if (kWidgets[i].window == Window::FinalBonus)
       bind(static_cast<Widget>(i), finalBonus_->widget(static_cast<Widget>(i)));
   }
 }
 
 void QtPort::windowDestroyed(Window window) {
-  if (window == Window::Form2) dropFinalBonusWindow();
+  if (window == Window::FinalBonus) dropFinalBonusWindow();
 }
 
 void QtPort::dropFinalBonusWindow() {
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
-    if (kWidgets[i].window == Window::Form2) widgets_[i] = nullptr;
+    if (kWidgets[i].window == Window::FinalBonus) widgets_[i] = nullptr;
   }
   if (finalBonus_ == nullptr) return;
   finalBonus_->hide();
@@ -70,7 +70,7 @@ void QtPort::dropFinalBonusWindow() {
 }
 
 void QtPort::setWindowOpen(Window window, bool open) {
-  if (window != Window::Form2 || finalBonus_ == nullptr) return;
+  if (window != Window::FinalBonus || finalBonus_ == nullptr) return;
   if (open) {
     finalBonus_->showOnScreen();
   } else {

@@ -65,7 +65,7 @@ QImage pictureSheet(qreal dpr) {
     const int column = static_cast<int>(i) % kColumns;
     const int row = static_cast<int>(i) / kColumns;
     const QPoint at(kGap + column * (kCard.width() + kGap), kGap + row * (kCard.height() + kCaption + kGap));
-    // Rate pictures keep their own proportions, as Image4 shows them.
+    // Rate pictures keep their own proportions, as the rate picture on the main window shows them.
     const QSize size = p.bank == Picture::Bank::Rate ? QSize(124, 68) : kCard;
     painter.drawPixmap(at, PictureBox::rendered(p, size, dpr));
     const QRect caption(at.x(), at.y() + size.height(), kCard.width(), kCaption);
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   pass(1500);
   if (!driver.input([&] { return game.clickCard(0); })) return fail("hold refused");
   QApplication::processEvents();
-  std::printf("held %s\n", qPrintable(PictureBox::describe(game.screen().state(image1(0)).picture)));
+  std::printf("held %s\n", qPrintable(PictureBox::describe(game.screen().state(cardSlot(0)).picture)));
   if (!save(window, out.filePath(QStringLiteral("main-window.png")))) return fail("cannot write main-window.png");
 
   // This play ends the game, with one トリプルヒロインズ and two ミートパイ記念日 on the record.
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   game.mutableState().finalBonusCounts = {1, 0, 2};
   if (!driver.input([&] { return game.clickChange(); })) return fail("Change refused");
   // The play's result: the hand, the points line and the score, before the game ends.
-  for (int i = 0; i < 100 && window.widget(Widget::Label9)->isHidden(); ++i) pass(50);
+  for (int i = 0; i < 100 && window.widget(Widget::PlayPoints)->isHidden(); ++i) pass(50);
   QApplication::processEvents();
   if (!save(window, out.filePath(QStringLiteral("play-result.png")))) return fail("cannot write play-result.png");
   for (int i = 0; i < 200 && boxes == 0; ++i) pass(100);

@@ -1,7 +1,7 @@
 // The real game window, started as the game starts it, with probes: the first frame, the idle
 // window's CPU, then one whole game played by itself on real timers (START, Change, the roulette
 // that every ordinary play starts, the bonus plays), logging how late each tick of the deal
-// (Timer1) and of the roulette lights (Timer16) ran against the game time it was due.
+// (DealTimer) and of the roulette lights (RouletteLightTimer) ran against the game time it was due.
 // Options: --t0 EPOCHREALTIME  --idle SECONDS  --first-frame  --seed N  --no-play
 #include <QApplication>
 #include <QChildEvent>
@@ -30,8 +30,8 @@ constexpr int kGiveUpMs = 600000;  // a game that never ends is reported, not wa
 class Player : public QObject {
  public:
   Player(MainWindow& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
-    start_ = qobject_cast<QPushButton*>(window.widget(Widget::Command2));
-    change_ = qobject_cast<QPushButton*>(window.widget(Widget::Command3));
+    start_ = qobject_cast<QPushButton*>(window.widget(Widget::StartButton));
+    change_ = qobject_cast<QPushButton*>(window.widget(Widget::ChangeButton));
   }
 
   void play() {
@@ -70,10 +70,10 @@ class Player : public QObject {
   double gameNowPrecise() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6 - originMs_; }
 
   void ticked(TimerId id, Scheduler::Time due) {
-    if (id != TimerId::Timer1 && id != TimerId::Timer16) return;
+    if (id != TimerId::DealTimer && id != TimerId::RouletteLightTimer) return;
     const double late = gameNowPrecise() - static_cast<double>(due);
-    (id == TimerId::Timer1 ? dealLate_ : lightLate_).push_back(late);
-    if (id != TimerId::Timer16 || fastDone_) return;
+    (id == TimerId::DealTimer ? dealLate_ : lightLate_).push_back(late);
+    if (id != TimerId::RouletteLightTimer || fastDone_) return;
     // CPU of the first roulette while its lights move every 20 ms.
     if (window_.game().scheduler().interval(id) == kFastLight) {
       const bench::Usage now = bench::usage();
@@ -100,7 +100,7 @@ class Player : public QObject {
     // The ordinary play changes all three cards; bonus plays hold all three to keep the run short.
     if (plays_ > 1) {
       for (int slot = 0; slot < ayaboshi::kSlotCount; ++slot) {
-        emit qobject_cast<ayaboshi::ui::PictureBox*>(window_.widget(ayaboshi::image1(slot)))->clicked();
+        emit qobject_cast<ayaboshi::ui::PictureBox*>(window_.widget(ayaboshi::cardSlot(slot)))->clicked();
       }
     }
     change_->click();

@@ -18,7 +18,7 @@ struct HandClockRig {
   ayaboshi::Game& game() { return window.game(); }
   ayaboshi::ui::GameDriver& driver() { return window.driver(); }
   ayaboshi::Picture picture(int slot) const {
-    return qobject_cast<ayaboshi::ui::PictureBox*>(window.widget(ayaboshi::image1(slot)))->picture();
+    return qobject_cast<ayaboshi::ui::PictureBox*>(window.widget(ayaboshi::cardSlot(slot)))->picture();
   }
   // Moves the clock on and lets the wake-up's handler deliver what is due.
   void pass(qint64 ms) {

@@ -42,7 +42,7 @@ class DriverTest : public QObject {
     QVERIFY(!rig.driver().timerActive());
 
     rig.clock += 40;
-    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);
+    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);
     // The deal's first card is due 500 ms after the click, on the game's clock.
     QCOMPARE(rig.game().scheduler().nextDue().value_or(-1), 540);
     QVERIFY(rig.driver().timerActive());
@@ -59,7 +59,7 @@ class DriverTest : public QObject {
   // tick nor a click reaches it meanwhile.
   void timeStandsStillInAMessageBox() {
     Rig rig;
-    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);  // first card due at 500
+    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);  // first card due at 500
     rig.pass(200);
 
     struct Seen {
@@ -115,7 +115,7 @@ class DriverTest : public QObject {
   // A tick overdue when a box opens waits for the box, even if the timer fires inside it.
   void overdueTickWaitsForTheBox() {
     Rig rig;
-    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);  // first card due at 500
+    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);  // first card due at 500
     rig.clock += 600;
     rig.driver().beginModal();  // as the port does around exec()
     rig.driver().tick();
@@ -141,7 +141,7 @@ class DriverTest : public QObject {
     Rig rig;
     rig.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
-    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);
+    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);
     BoxAnswerer boxes(QMessageBox::Yes);
     if (byMenu) {
       rig.quit();
@@ -170,9 +170,9 @@ class DriverTest : public QObject {
     QStringList texts;
     BoxAnswerer boxes(QMessageBox::Ok, [&](QMessageBox& box) { texts << box.text(); });
 
-    QTest::mouseClick(rig.button(Widget::Command2), Qt::LeftButton);
+    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);
     rig.pass(1500);
-    QTest::mouseClick(rig.button(Widget::Command3), Qt::LeftButton);
+    QTest::mouseClick(rig.button(Widget::ChangeButton), Qt::LeftButton);
     for (int i = 0; i < 100 && boxes.answered() == 0; ++i) rig.pass(100);
     QCOMPARE(texts, QStringList{QStringLiteral("おわりです")});
 
@@ -181,7 +181,7 @@ class DriverTest : public QObject {
     QVERIFY(bonus->isVisible());
     QCOMPARE(bonus->windowTitle(), QStringLiteral("ぼーなす"));
     QCOMPARE(bonus->size(), QSize(482, 402));
-    QVERIFY(bonus->widget(Widget::Form2Label3)->isHidden());  // revealed last
+    QVERIFY(bonus->widget(Widget::FinalBonusTotal)->isHidden());  // revealed last
 
     QFile file(QString::fromUtf8(kResultsFileName.data(), static_cast<qsizetype>(kResultsFileName.size())));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -193,12 +193,12 @@ class DriverTest : public QObject {
     QVERIFY(!bonus->close());
     QVERIFY(rig.window.port().finalBonusWindow() == bonus);
     rig.pass(1200);
-    QVERIFY(!bonus->widget(Widget::Form2Label3)->isHidden());
+    QVERIFY(!bonus->widget(Widget::FinalBonusTotal)->isHidden());
 
     const QPointer<FinalBonusWindow> gone = bonus;
-    QTest::mouseClick(qobject_cast<QPushButton*>(bonus->widget(Widget::Form2Command1)), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton*>(bonus->widget(Widget::FinalBonusClose)), Qt::LeftButton);
     QVERIFY(rig.window.port().finalBonusWindow() == nullptr);
-    QVERIFY(rig.window.port().widget(Widget::Form2Command1) == nullptr);
+    QVERIFY(rig.window.port().widget(Widget::FinalBonusClose) == nullptr);
     QTRY_VERIFY(gone.isNull());
     QVERIFY(!rig.game().ended());
   }

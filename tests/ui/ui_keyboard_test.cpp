@@ -71,17 +71,17 @@ class KeyboardTest : public QObject {
     Rig rig;
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     rig.press(key, modifiers);
-    QVERIFY(!rig.enabled(Widget::Command2));
+    QVERIFY(!rig.enabled(Widget::StartButton));
     QVERIFY(rig.game().startLocked());
     rig.pass(1500);
     QCOMPARE(rig.picture(1), Picture::face(kind::Kaede));
-    QVERIFY(rig.enabled(Widget::Command3));
+    QVERIFY(rig.enabled(Widget::ChangeButton));
     // The same key again is a click on a disabled START: nothing is dealt again.
     const auto dealt = rig.game().state().slotFaces;
     rig.press(key, modifiers);
     rig.pass(1500);
     QVERIFY(rig.game().state().slotFaces == dealt);
-    QVERIFY(rig.enabled(Widget::Command3));
+    QVERIFY(rig.enabled(Widget::ChangeButton));
   }
 
   // 1, 2 and 3 hold the left, middle and right card, and take the hold back, once the deal
@@ -102,7 +102,7 @@ class KeyboardTest : public QObject {
     const auto key = static_cast<Qt::Key>(Qt::Key_1 + slot);
 
     rig.press(key, modifiers);  // before START the card is a back: no hold
-    QCOMPARE(rig.text(label2(slot)), QString());
+    QCOMPARE(rig.text(holdCaption(slot)), QString());
     QCOMPARE(rig.game().state().holdMarks[static_cast<std::size_t>(slot)], 0);
 
     rig.press(Qt::Key_S);
@@ -110,10 +110,10 @@ class KeyboardTest : public QObject {
     rig.press(key, modifiers);
     QCOMPARE(rig.picture(2), Picture::face(kind::Yoshihiro));
     for (int other = 0; other < kSlotCount; ++other)
-      QCOMPARE(rig.text(label2(other)), other == slot ? kHold : QString());
+      QCOMPARE(rig.text(holdCaption(other)), other == slot ? kHold : QString());
     QCOMPARE(rig.game().state().holdMarks[static_cast<std::size_t>(slot)], 1);
     rig.press(key, modifiers);
-    QCOMPARE(rig.text(label2(slot)), QString());
+    QCOMPARE(rig.text(holdCaption(slot)), QString());
     QCOMPARE(rig.game().state().holdMarks[static_cast<std::size_t>(slot)], 0);
   }
 
@@ -121,14 +121,14 @@ class KeyboardTest : public QObject {
     Rig rig;
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     rig.press(Qt::Key_C);  // Change is disabled before the deal
-    QVERIFY(!rig.enabled(Widget::Command3));
+    QVERIFY(!rig.enabled(Widget::ChangeButton));
     QCOMPARE(rig.game().state().cardsToChange, 0);
 
     rig.deal();
     rig.press(Qt::Key_1);
     const Picture held = rig.picture(0);
     rig.press(Qt::Key_C);
-    QVERIFY(!rig.enabled(Widget::Command3));
+    QVERIFY(!rig.enabled(Widget::ChangeButton));
     QCOMPARE(rig.game().state().cardsToChange, 2);
     // Pressed again while the change runs: refused, as a click on the disabled button is.
     rig.press(Qt::Key_C);
@@ -144,8 +144,8 @@ class KeyboardTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     rig.deal();
     rig.press(Qt::Key_2);
-    QCOMPARE(rig.text(Widget::Command2), QStringLiteral("START"));
-    QCOMPARE(rig.text(Widget::Command3), QStringLiteral("Change"));
+    QCOMPARE(rig.text(Widget::StartButton), QStringLiteral("START"));
+    QCOMPARE(rig.text(Widget::ChangeButton), QStringLiteral("Change"));
     auto* quit = rig.window.findChild<QAction*>(QStringLiteral("syur"));
     QCOMPARE(quit->text(), QStringLiteral("終了"));
     QCOMPARE(rig.window.menuBar()->actions(), QList<QAction*>{quit});
@@ -166,8 +166,8 @@ class KeyboardTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     QWidget* target = &rig.window;
     if (fromFinalBonusWindow) {
-      rig.window.port().windowCreated(Window::Form2);
-      rig.window.port().setWindowOpen(Window::Form2, true);
+      rig.window.port().windowCreated(Window::FinalBonus);
+      rig.window.port().setWindowOpen(Window::FinalBonus, true);
       target = rig.window.port().finalBonusWindow();
       target->activateWindow();
       QTRY_COMPARE(QApplication::activeWindow(), target);
@@ -193,7 +193,7 @@ class KeyboardTest : public QObject {
     rig.press(Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(boxes.answered(), 1);
     QVERIFY(!startedInside);
-    QVERIFY(rig.enabled(Widget::Command2));
+    QVERIFY(rig.enabled(Widget::StartButton));
   }
 
   // Each slot says where it sits; its description says what it shows, kept up to date.
@@ -206,18 +206,18 @@ class KeyboardTest : public QObject {
       return face == nullptr ? QString() : face->text(what);
     };
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      QCOMPARE(spoken(image1(slot), QAccessible::Name), names[slot]);
-      QCOMPARE(spoken(image1(slot), QAccessible::Description), QStringLiteral("裏"));
-      QVERIFY(!rig.window.widget(label2(slot))->accessibleDescription().isEmpty());
+      QCOMPARE(spoken(cardSlot(slot), QAccessible::Name), names[slot]);
+      QCOMPARE(spoken(cardSlot(slot), QAccessible::Description), QStringLiteral("裏"));
+      QVERIFY(!rig.window.widget(holdCaption(slot))->accessibleDescription().isEmpty());
     }
-    QVERIFY(!rig.window.widget(Widget::Command2)->accessibleDescription().isEmpty());
-    QVERIFY(!rig.window.widget(Widget::Command3)->accessibleDescription().isEmpty());
+    QVERIFY(!rig.window.widget(Widget::StartButton)->accessibleDescription().isEmpty());
+    QVERIFY(!rig.window.widget(Widget::ChangeButton)->accessibleDescription().isEmpty());
 
     rig.deal();
-    QCOMPARE(spoken(image1(1), QAccessible::Description), qstr(kKinds[kind::Kaede].name));
-    QCOMPARE(spoken(image1(2), QAccessible::Description), qstr(kKinds[kind::Yoshihiro].name));
+    QCOMPARE(spoken(cardSlot(1), QAccessible::Description), qstr(kKinds[kind::Kaede].name));
+    QCOMPARE(spoken(cardSlot(2), QAccessible::Description), qstr(kKinds[kind::Yoshihiro].name));
     rig.press(Qt::Key_3);
-    QCOMPARE(spoken(label2(2), QAccessible::Name), kHold);
+    QCOMPARE(spoken(holdCaption(2), QAccessible::Name), kHold);
   }
 
   // Every picture has words of its own: no two faces of different art read alike, and the

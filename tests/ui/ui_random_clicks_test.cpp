@@ -52,7 +52,7 @@ class RandomClicker {
     check();
     Game& game = window_.game();
     // Keep games short, so that game overs and the final-bonus window come often.
-    if (clickable(Widget::Command2) && game.state().bonusPlaysLeft > 2) {
+    if (clickable(Widget::StartButton) && game.state().bonusPlaysLeft > 2) {
       game.mutableState().bonusPlaysLeft = 2;
     }
     // While the final-bonus window is up, it gets half the clicks: START soon hides it.
@@ -62,21 +62,21 @@ class RandomClicker {
     if (what < 3) {
       // START reached the game when it locked START; nothing else does that while START can
       // be clicked, for no play runs then.
-      const bool could = clickable(Widget::Command2);
-      click(window_.widget(Widget::Command2));
+      const bool could = clickable(Widget::StartButton);
+      click(window_.widget(Widget::StartButton));
       if (could && game.startLocked()) tracker.reached(Input::Start);
     } else if (what < 5) {
       // Change reached the game when it ended the holds.
-      const bool could = clickable(Widget::Command3);
-      click(window_.widget(Widget::Command3));
+      const bool could = clickable(Widget::ChangeButton);
+      click(window_.widget(Widget::ChangeButton));
       if (could && game.state().holdEnabled == 0) tracker.reached(Input::Change);
     } else if (what < 8) {
-      click(window_.widget(image1(pick(kSlotCount))));
+      click(window_.widget(cardSlot(pick(kSlotCount))));
     } else if (what < 10) {
       if (form2Shown) {
         ++finalBonusClicks;
         if (what == 8) {
-          click(form2->widget(Widget::Form2Command1));
+          click(form2->widget(Widget::FinalBonusClose));
         } else {
           form2->close();  // the close box
         }
@@ -159,21 +159,21 @@ class RandomClicksTest : public QObject {
 
     // Still answering: START or Change comes back, and a click on it moves the game on.
     QVERIFY(QTest::qWaitFor(
-        [&] { return clickable(window, Widget::Command2) || clickable(window, Widget::Command3); },
+        [&] { return clickable(window, Widget::StartButton) || clickable(window, Widget::ChangeButton); },
         kAnswerWithinMs));
-    if (clickable(window, Widget::Command2)) {
-      QTest::mouseClick(window.widget(Widget::Command2), Qt::LeftButton);
+    if (clickable(window, Widget::StartButton)) {
+      QTest::mouseClick(window.widget(Widget::StartButton), Qt::LeftButton);
       QVERIFY(window.game().startLocked());
       clicker.tracker.reached(Input::Start);
       // The first card is dealt half a second later.
       QVERIFY(QTest::qWaitFor([&] { return window.game().state().dealSlot >= 1; }, 5000));
     } else {
-      QTest::mouseClick(window.widget(Widget::Command3), Qt::LeftButton);
-      QVERIFY(!window.game().screen().state(Widget::Command3).enabled);
+      QTest::mouseClick(window.widget(Widget::ChangeButton), Qt::LeftButton);
+      QVERIFY(!window.game().screen().state(Widget::ChangeButton).enabled);
       clicker.tracker.reached(Input::Change);
       // The redraw and the tally follow within four seconds.
       QVERIFY(
-          QTest::qWaitFor([&] { return !window.game().screen().state(Widget::Label5).text.empty(); }, 5000));
+          QTest::qWaitFor([&] { return !window.game().screen().state(Widget::HandText).text.empty(); }, 5000));
     }
     const auto fault = checkInvariants(window.game(), clicker.tracker);
     QVERIFY2(!fault, fault ? fault->c_str() : "");

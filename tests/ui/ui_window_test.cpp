@@ -33,7 +33,7 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 QString nameOf(Widget w) { return qstr(widgetInfo(w).name); }
 
 PictureBox* card(MainWindow& window, int slot) {
-  return qobject_cast<PictureBox*>(window.widget(image1(slot)));
+  return qobject_cast<PictureBox*>(window.widget(cardSlot(slot)));
 }
 
 QString textOf(QWidget* w) {
@@ -67,7 +67,7 @@ class WindowTest : public QObject {
   void everyWidgetMatchesTheGame() {
     MainWindow window(RandomSource::seeded(1));
     // The final-bonus window exists only when the game makes it; make it directly.
-    window.port().windowCreated(Window::Form2);
+    window.port().windowCreated(Window::FinalBonus);
     QVERIFY(window.port().finalBonusWindow() != nullptr);
 
     for (std::size_t i = 0; i < kWidgetCount; ++i) {
@@ -130,7 +130,7 @@ class WindowTest : public QObject {
         }
       }
     }
-    window.port().windowDestroyed(Window::Form2);
+    window.port().windowDestroyed(Window::FinalBonus);
   }
 
   // The two forms as they were designed, transcribed independently of layout.h: every
@@ -214,7 +214,7 @@ class WindowTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, visible);
     MainWindow window(RandomSource::seeded(1));
-    window.port().windowCreated(Window::Form2);
+    window.port().windowCreated(Window::FinalBonus);
     QWidget* widget = window.findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
 
@@ -242,7 +242,7 @@ class WindowTest : public QObject {
       QVERIFY(widget->autoFillBackground());
       QCOMPARE(widget->palette().color(widget->backgroundRole()), peach);
     }
-    window.port().windowDestroyed(Window::Form2);
+    window.port().windowDestroyed(Window::FinalBonus);
   }
 
   void windowFrameAndMenu() {
@@ -265,8 +265,8 @@ class WindowTest : public QObject {
     QVERIFY(window.menuBar()->actions().contains(quit));
 
     // The final-bonus window: its client area at 15, 23 and of fixed size.
-    window.port().windowCreated(Window::Form2);
-    window.port().setWindowOpen(Window::Form2, true);
+    window.port().windowCreated(Window::FinalBonus);
+    window.port().setWindowOpen(Window::FinalBonus, true);
     FinalBonusWindow* bonus = window.port().finalBonusWindow();
     QVERIFY(QTest::qWaitForWindowExposed(bonus));
     QCOMPARE(bonus->windowTitle(), QStringLiteral("ぼーなす"));
@@ -276,16 +276,16 @@ class WindowTest : public QObject {
     QVERIFY(!bonus->isModal());
     QVERIFY(bonus->autoFillBackground());
     QCOMPARE(bonus->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
-    QCOMPARE(QApplication::focusWidget(), bonus->widget(Widget::Form2Command1));
-    window.port().windowDestroyed(Window::Form2);
+    QCOMPARE(QApplication::focusWidget(), bonus->widget(Widget::FinalBonusClose));
+    window.port().windowDestroyed(Window::FinalBonus);
   }
 
   // The keyboard order: START, Change, then the roulette's lights in their order. The lights
   // never take the focus (the player must not change them); nothing else does either.
   void keyboardOrder() {
     MainWindow window(RandomSource::seeded(1));
-    QList<QWidget*> expected{window.widget(Widget::Command2), window.widget(Widget::Command3)};
-    for (int i = 0; i < kRouletteLights; ++i) expected << window.widget(option1(i));
+    QList<QWidget*> expected{window.widget(Widget::StartButton), window.widget(Widget::ChangeButton)};
+    for (int i = 0; i < kRouletteLights; ++i) expected << window.widget(rouletteLight(i));
     QList<QWidget*> chain;
     QWidget* w = expected.front();
     do {
@@ -307,13 +307,13 @@ class WindowTest : public QObject {
     if (std::none_of(wanted.begin(), wanted.end(), [&](const QString& f) { return installed.contains(f); }))
       QSKIP("no Japanese Gothic installed (fonts-ipafont-gothic)");
     MainWindow window(RandomSource::seeded(1));
-    window.port().windowCreated(Window::Form2);
+    window.port().windowCreated(Window::FinalBonus);
     for (std::size_t i = 0; i < kWidgetCount; ++i) {
       if (kWidgets[i].kind != WidgetKind::Label && kWidgets[i].kind != WidgetKind::Button) continue;
       QWidget* w = window.port().widget(static_cast<Widget>(i));
       QVERIFY2(wanted.contains(QFontInfo(w->font()).family()), qPrintable(w->objectName()));
     }
-    window.port().windowDestroyed(Window::Form2);
+    window.port().windowDestroyed(Window::FinalBonus);
   }
 
   // No text the game puts up runs out of its box, across or down: every creation text, the
@@ -327,18 +327,18 @@ class WindowTest : public QObject {
         QTest::newRow(info.name.data()) << int(i) << qstr(info.text);
     }
     for (int slot = 0; slot < kSlotCount; ++slot)
-      QTest::addRow("hold %d", slot) << int(label2(slot)) << qstr(kHoldCaption);
+      QTest::addRow("hold %d", slot) << int(holdCaption(slot)) << qstr(kHoldCaption);
     const QString widest = QStringLiteral("-2147483648");
-    for (const Widget w : {Widget::Label43, Widget::Label45, Widget::Label46, Widget::Label47, Widget::Label48,
-                           Widget::Label9, Widget::Label11, Widget::Form2Label2_0, Widget::Form2Label3})
+    for (const Widget w : {Widget::ProgressivePot, Widget::BewitchedPot, Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize,
+                           Widget::PlayPoints, Widget::GameScore, Widget::FinalTripleHeroinesBonus, Widget::FinalBonusTotal})
       QTest::addRow("%s widest", widgetInfo(w).name.data()) << int(w) << widest;
-    QTest::newRow("Label5 long hand") << int(Widget::Label5) << QStringLiteral("姉妹勝負（椿＋義弘＋楓）");
+    QTest::newRow("Label5 long hand") << int(Widget::HandText) << QStringLiteral("姉妹勝負（椿＋義弘＋楓）");
   }
   void noTextClips() {
     QFETCH(int, widget);
     QFETCH(QString, text);
     MainWindow window(RandomSource::seeded(1));
-    window.port().windowCreated(Window::Form2);
+    window.port().windowCreated(Window::FinalBonus);
     const auto w = static_cast<Widget>(widget);
     showOnScreen(window, w);
     window.port().setText(w, text.toStdString());
@@ -354,7 +354,7 @@ class WindowTest : public QObject {
     const QRectF ink = metrics.tightBoundingRect(text).translated(0, metrics.ascent());
     QVERIFY2(ink.top() >= -1 && ink.bottom() <= target->height(),
              qPrintable(QStringLiteral("ink %1 to %2").arg(ink.top()).arg(ink.bottom())));
-    window.port().windowDestroyed(Window::Form2);
+    window.port().windowDestroyed(Window::FinalBonus);
   }
 
   // Siblings stack in creation order: the buttons cover every label, and the banners and
@@ -366,11 +366,11 @@ class WindowTest : public QObject {
     for (std::size_t i = 0; i < kWidgetCount; ++i) {
       const auto w = static_cast<Widget>(i);
       if (kWidgets[i].window != Window::Main || kWidgets[i].kind == WidgetKind::Button) continue;
-      QVERIFY2(depth(w) < depth(Widget::Command2) && depth(w) < depth(Widget::Command3),
+      QVERIFY2(depth(w) < depth(Widget::StartButton) && depth(w) < depth(Widget::ChangeButton),
                qPrintable(nameOf(w)));
     }
-    for (const Widget over : {Widget::Label17, Widget::Label18, Widget::Label20, label24(0), option1(8)}) {
-      for (int slot = 0; slot < kSlotCount; ++slot) QVERIFY(depth(over) > depth(image1(slot)));
+    for (const Widget over : {Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner, rouletteCaption(0), rouletteLight(8)}) {
+      for (int slot = 0; slot < kSlotCount; ++slot) QVERIFY(depth(over) > depth(cardSlot(slot)));
     }
   }
 
@@ -378,10 +378,10 @@ class WindowTest : public QObject {
   void longTextsShrinkToTheirBox_data() {
     QTest::addColumn<int>("widget");
     QTest::addColumn<QString>("text");
-    QTest::newRow("pot") << int(Widget::Label43) << QStringLiteral("1000000000");
-    QTest::newRow("bewitched pot") << int(Widget::Label45) << QStringLiteral("-1000000000");
-    QTest::newRow("score") << int(Widget::Label11) << QStringLiteral("-2147483648");
-    QTest::newRow("caption") << int(Widget::Label30) << QStringLiteral("楓伝説 Progressive");
+    QTest::newRow("pot") << int(Widget::ProgressivePot) << QStringLiteral("1000000000");
+    QTest::newRow("bewitched pot") << int(Widget::BewitchedPot) << QStringLiteral("-1000000000");
+    QTest::newRow("score") << int(Widget::GameScore) << QStringLiteral("-2147483648");
+    QTest::newRow("caption") << int(Widget::ProgressiveCaption) << QStringLiteral("楓伝説 Progressive");
   }
   void longTextsShrinkToTheirBox() {
     QFETCH(int, widget);
@@ -406,15 +406,15 @@ class WindowTest : public QObject {
       QWidget* label = window.widget(w);
       return QFontMetricsF(label->font()).horizontalAdvance(widest) <= label->width();
     };
-    window.port().setText(Widget::Label43, widest.toStdString());
+    window.port().setText(Widget::ProgressivePot, widest.toStdString());
     window.show();
-    QVERIFY(fits(Widget::Label43));
+    QVERIFY(fits(Widget::ProgressivePot));
 
-    window.port().setVisible(Widget::Label9, true);
-    window.port().setVisible(Widget::Label9, false);
-    window.port().setText(Widget::Label9, widest.toStdString());
-    window.port().setVisible(Widget::Label9, true);
-    QVERIFY(fits(Widget::Label9));
+    window.port().setVisible(Widget::PlayPoints, true);
+    window.port().setVisible(Widget::PlayPoints, false);
+    window.port().setText(Widget::PlayPoints, widest.toStdString());
+    window.port().setVisible(Widget::PlayPoints, true);
+    QVERIFY(fits(Widget::PlayPoints));
   }
 
   // Every picture the game can name is in the resources and renders at the screen's density.
@@ -446,8 +446,8 @@ class WindowTest : public QObject {
       connect(card(window, slot), &PictureBox::pictureChanged, this,
               [&shown, slot](const QString& name) { shown[static_cast<std::size_t>(slot)] << name; });
     }
-    auto* start = qobject_cast<QPushButton*>(window.widget(Widget::Command2));
-    auto* change = qobject_cast<QPushButton*>(window.widget(Widget::Command3));
+    auto* start = qobject_cast<QPushButton*>(window.widget(Widget::StartButton));
+    auto* change = qobject_cast<QPushButton*>(window.widget(Widget::ChangeButton));
 
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(!start->isEnabled());
@@ -462,12 +462,12 @@ class WindowTest : public QObject {
     const Picture held = card(window, 0)->picture();
 
     QTest::mouseClick(card(window, 0), Qt::LeftButton);
-    QCOMPARE(textOf(window.widget(label2(0))), QStringLiteral("[ＨＯＬＤ]"));
-    QCOMPARE(textOf(window.widget(label2(1))), QString());
+    QCOMPARE(textOf(window.widget(holdCaption(0))), QStringLiteral("[ＨＯＬＤ]"));
+    QCOMPARE(textOf(window.widget(holdCaption(1))), QString());
 
     QTest::mouseClick(change, Qt::LeftButton);
     QVERIFY(!change->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!textOf(window.widget(Widget::Label5)).isEmpty(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!textOf(window.widget(Widget::HandText)).isEmpty(), 4000);
     // The held card never moved; the others went face down and came back.
     QCOMPARE(card(window, 0)->picture(), held);
     QCOMPARE(shown[0].size(), 1);
