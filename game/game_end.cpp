@@ -11,7 +11,6 @@ namespace ayaboshi {
 
 namespace {
 
-constexpr std::string_view kAppTitle = "綾星カードゲーム";
 constexpr int32_t kPayoutLimit = 1500000000;
 std::string_view writeFailureReason(WriteError error) {
   switch (error) {
@@ -47,7 +46,7 @@ void Game::reopenPlay() {
 }
 
 void Game::stopAtLimit() {
-  port_.messageBox({"打ち止め！", kAppTitle, MessageButtons::Ok, MessageIcon::None});
+  port_.messageBox(kPayoutLimitBox);
   writeLimitRecord();
   s_.gameRecordPending = 0;
   endGame();
@@ -63,7 +62,7 @@ void Game::endGame() {
   }
   s_.ringState = 0;
   s_.charmKinds[0] = kNoCharmMemory;
-  port_.messageBox({"おわりです", kAppTitle, MessageButtons::Ok, MessageIcon::None});
+  port_.messageBox(kGameOverBox);
   stop(TimerId::PotAnimationTimer);
   s_.progressivePot = 10000;
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
@@ -106,7 +105,7 @@ void Game::writeRecord(const std::string& record) {
   const std::string text = "結果ファイル kekka.txt に記録を書き込めませんでした。\n" +
                            std::string(writeFailureReason(error)) +
                            "\n前の記録があれば、そのまま残っています。";
-  port_.messageBox({text, kAppTitle, MessageButtons::Ok, MessageIcon::Warning});
+  port_.messageBox({MessageKind::RecordNotWritten, text, kAppTitle, MessageButtons::Ok, MessageIcon::Warning});
 }
 
 // ---- the final-bonus window ----

@@ -42,8 +42,7 @@ bool Game::clickCard(int slot) {
 
 bool Game::chooseQuit() {
   if (ended_) return false;
-  const MessageBox box{"終了しますか？", "終了確認", MessageButtons::YesNo, MessageIcon::Warning};
-  if (port_.messageBox(box) == MessageAnswer::Yes) endProgram();
+  if (port_.messageBox(kConfirmQuitBox) == MessageAnswer::Yes) endProgram();
   return true;
 }
 

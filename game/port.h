@@ -13,13 +13,28 @@ enum class MessageButtons : uint8_t { Ok, YesNo };
 enum class MessageIcon : uint8_t { None, Warning };
 enum class MessageAnswer : uint8_t { Ok, Yes, No };
 
+// What a box is about, so that a port can tell boxes apart without reading their text.
+enum class MessageKind : uint8_t { ConfirmQuit, PayoutLimit, GameOver, RecordNotWritten };
+
 struct MessageBox {
+  MessageKind kind;
   std::string_view text;
   std::string_view title;
   MessageButtons buttons = MessageButtons::Ok;
   MessageIcon icon = MessageIcon::None;
-  // For Yes/No: Yes is the default button.
 };
+
+inline constexpr std::string_view kAppTitle = "綾星カードゲーム";
+
+inline constexpr MessageBox kConfirmQuitBox{MessageKind::ConfirmQuit, "終了しますか？", "終了確認",
+                                            MessageButtons::YesNo, MessageIcon::Warning};
+inline constexpr MessageBox kPayoutLimitBox{MessageKind::PayoutLimit, "打ち止め！", kAppTitle};
+inline constexpr MessageBox kGameOverBox{MessageKind::GameOver, "おわりです", kAppTitle};
+
+// The answer of a box closed without a choice: OK, or Yes for a Yes/No box.
+constexpr MessageAnswer defaultAnswer(MessageButtons buttons) {
+  return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+}
 
 enum class WriteError : uint8_t { None, PermissionDenied, NoSpace, NotAFile, Other };
 

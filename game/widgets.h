@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ayaboshi {
@@ -23,6 +24,16 @@ struct Picture {
   static constexpr Picture rate(int16_t i) { return {Bank::Rate, i}; }
   friend constexpr bool operator==(Picture, Picture) = default;
 };
+
+// The picture's name as traces and accessibility names write it: "face:N", "back" or "rate:N".
+inline std::string pictureName(Picture p) {
+  switch (p.bank) {
+    case Picture::Bank::Face: return "face:" + std::to_string(p.index);
+    case Picture::Bank::Rate: return "rate:" + std::to_string(p.index);
+    case Picture::Bank::Back: break;
+  }
+  return "back";
+}
 
 enum class Widget : uint8_t {
   // Main window, in reading order.

@@ -400,7 +400,7 @@ std::vector<std::string> observe(const GameHarness& h) {
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
     const auto& w = h.w(static_cast<Widget>(i));
     out.push_back(std::string(kWidgets[i].name) + " " + w.text + " " + std::to_string(w.visible) +
-                  std::to_string(w.enabled) + std::to_string(w.value) + " " + pictureText(w.picture));
+                  std::to_string(w.enabled) + std::to_string(w.value) + " " + pictureName(w.picture));
   }
   for (std::size_t i = 0; i < kTimerCount; ++i) {
     const auto id = static_cast<TimerId>(i);

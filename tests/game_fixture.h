@@ -31,15 +31,6 @@ inline float rFor(int lo, int hi, int v) {
   return (static_cast<float>(v - lo) + 0.5F) / static_cast<float>(hi - lo + 1);
 }
 
-inline std::string pictureText(Picture p) {
-  switch (p.bank) {
-    case Picture::Bank::Face: return "face:" + std::to_string(p.index);
-    case Picture::Bank::Rate: return "rate:" + std::to_string(p.index);
-    case Picture::Bank::Back: break;
-  }
-  return "back";
-}
-
 // Remembers everything the game shows, answers message boxes from a queue (OK, or Yes for a
 // Yes/No box, when none is queued) and keeps the results file in memory.
 class RecordingPort final : public Port {
@@ -103,7 +94,7 @@ class RecordingPort final : public Port {
   void setText(Widget w, std::string_view text) override { record(w, "text", std::string(text)); }
   void setVisible(Widget w, bool visible) override { record(w, "visible", visible ? "1" : "0"); }
   void setEnabled(Widget w, bool enabled) override { record(w, "enabled", enabled ? "1" : "0"); }
-  void setPicture(Widget w, Picture picture) override { record(w, "picture", pictureText(picture)); }
+  void setPicture(Widget w, Picture picture) override { record(w, "picture", pictureName(picture)); }
   void setValue(Widget w, bool lit) override { record(w, "value", lit ? "1" : "0"); }
   void windowCreated(Window) override { windowEvents.emplace_back(now(), "created"); }
   void windowDestroyed(Window) override { windowEvents.emplace_back(now(), "destroyed"); }
@@ -183,7 +174,7 @@ class GameHarness {
   const std::string& text(Widget widget) const { return w(widget).text; }
   bool visible(Widget widget) const { return w(widget).visible; }
   bool enabled(Widget widget) const { return w(widget).enabled; }
-  std::string picture(Widget widget) const { return pictureText(w(widget).picture); }
+  std::string picture(Widget widget) const { return pictureName(w(widget).picture); }
   std::string slotPicture(int slot) const { return picture(cardSlot(slot)); }
 
   // A run of bonus plays as the roulette's payout leaves it: the next START is the first of

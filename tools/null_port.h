@@ -8,7 +8,7 @@ namespace ayaboshi {
 
 class NullPort final : public Port {
  public:
-  int64_t gamesEnded = 0;  // "おわりです" boxes seen
+  int64_t gamesEnded = 0;  // game-over boxes seen
 
   void setText(Widget, std::string_view) override {}
   void setVisible(Widget, bool) override {}
@@ -19,8 +19,8 @@ class NullPort final : public Port {
   void windowDestroyed(Window) override {}
   void setWindowOpen(Window, bool) override {}
   MessageAnswer messageBox(const MessageBox& box) override {
-    if (box.text == "おわりです") ++gamesEnded;
-    return box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+    if (box.kind == MessageKind::GameOver) ++gamesEnded;
+    return defaultAnswer(box.buttons);
   }
   WriteError writeResultsFile(std::string_view) override { return WriteError::None; }
   void exitProgram() override {}

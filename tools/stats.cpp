@@ -48,15 +48,15 @@ class CountingPort final : public Port {
   void windowDestroyed(Window) override {}
   void setWindowOpen(Window, bool) override {}
   MessageAnswer messageBox(const MessageBox& box) override {
-    if (box.text == "おわりです") {
+    if (box.kind == MessageKind::GameOver) {
       ++r_.games;
       for (const int16_t count : game_->state().finalBonusCounts) ++r_.finalBonusValues[finalBonusValue(count)];
     }
-    if (box.text == "打ち止め！") {
+    if (box.kind == MessageKind::PayoutLimit) {
       ++r_.limitStops;
       r_.scores.push_back(game_->state().gameScore);
     }
-    return box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+    return defaultAnswer(box.buttons);
   }
   WriteError writeResultsFile(std::string_view contents) override {
     if (tracker_ != nullptr) tracker_->recordWritten(contents);

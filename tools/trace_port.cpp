@@ -33,15 +33,6 @@ std::string TracePort::quoted(std::string_view text) {
   return out;
 }
 
-std::string TracePort::pictureText(Picture p) {
-  switch (p.bank) {
-    case Picture::Bank::Face: return "face:" + std::to_string(p.index);
-    case Picture::Bank::Rate: return "rate:" + std::to_string(p.index);
-    case Picture::Bank::Back: break;
-  }
-  return "back";
-}
-
 void TracePort::printWidget(Widget w) {
   const WidgetInfo& info = widgetInfo(w);
   const Screen::WidgetState& s = screen_->state(w);
@@ -101,7 +92,7 @@ void TracePort::setEnabled(Widget w, bool enabled) {
 
 void TracePort::setPicture(Widget w, Picture picture) {
   if (!live_) return;
-  line() << widgetInfo(w).name << " picture " << pictureText(picture) << '\n';
+  line() << widgetInfo(w).name << " picture " << pictureName(picture) << '\n';
 }
 
 void TracePort::setValue(Widget w, bool lit) {
@@ -127,7 +118,7 @@ void TracePort::setWindowOpen(Window window, bool open) {
 }
 
 MessageAnswer TracePort::messageBox(const MessageBox& box) {
-  MessageAnswer answer = box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+  MessageAnswer answer = defaultAnswer(box.buttons);
   if (!answers_.empty()) {
     const MessageAnswer queued = answers_.front();
     answers_.pop_front();

@@ -50,7 +50,6 @@ class TracePort final : public Port, public TimerListener {
 
   // Text in double quotes, with '"', '\' and line breaks escaped by '\'.
   static std::string quoted(std::string_view text);
-  static std::string pictureText(Picture picture);
 
  private:
   std::ostream& line();

@@ -85,14 +85,7 @@ void PictureBox::setPicture(Picture picture) {
   emit pictureChanged(pictureName());
 }
 
-QString PictureBox::nameOf(Picture p) {
-  switch (p.bank) {
-    case Picture::Bank::Face: return QStringLiteral("face:%1").arg(p.index);
-    case Picture::Bank::Rate: return QStringLiteral("rate:%1").arg(p.index);
-    case Picture::Bank::Back: break;
-  }
-  return QStringLiteral("back");
-}
+QString PictureBox::nameOf(Picture p) { return QString::fromStdString(ayaboshi::pictureName(p)); }
 
 QString PictureBox::describe(Picture p) {
   // The faces after the fifteen kinds, and the rates, as their art shows them.
