@@ -43,6 +43,9 @@ class Port {
   virtual ~Port() = default;
 
   virtual void setText(Widget w, std::string_view text) = 0;
+  // False for a port that shows no numbers (a port for measuring or counting): the game
+  // then does not format them for it and never sends it a number's text.
+  virtual bool showsNumbers() const { return true; }
   virtual void setVisible(Widget w, bool visible) = 0;
   virtual void setEnabled(Widget w, bool enabled) = 0;
   virtual void setPicture(Widget w, Picture picture) = 0;

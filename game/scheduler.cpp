@@ -1,6 +1,5 @@
 #include "scheduler.h"
 
-#include <bit>
 #include <limits>
 
 namespace ayaboshi {
@@ -9,18 +8,37 @@ Scheduler::Scheduler() {
   for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = kTimers[i].interval;
 }
 
-void Scheduler::arm(Timer& t, Time from) {
+void Scheduler::arm(TimerId id, Time from) {
+  Timer& t = timer(id);
   // A tick past the last millisecond the clock can count never comes (a replay may run the
   // clock that far); computing its time would overflow.
-  t.armed = t.interval > 0 && from <= std::numeric_limits<Time>::max() - t.interval;
-  t.due = t.armed ? from + t.interval : from;
-  t.sequence = nextSequence_++;
-  setArmedBit(t);
+  if (t.interval <= 0 || from > std::numeric_limits<Time>::max() - t.interval) {
+    disarm(id);
+    t.due = from;
+    return;
+  }
+  std::size_t place = t.armed ? position(id) : queued_++;
+  t.armed = true;
+  t.due = from + t.interval;
+  // Moved behind every timer due no later (armed before it, they win a tie), and in front
+  // of every timer due later.
+  for (; place + 1 < queued_ && timer(queue_[place + 1]).due <= t.due; ++place) queue_[place] = queue_[place + 1];
+  for (; place > 0 && timer(queue_[place - 1]).due > t.due; --place) queue_[place] = queue_[place - 1];
+  queue_[place] = id;
 }
 
-void Scheduler::setArmedBit(const Timer& t) {
-  const auto bit = uint32_t{1} << static_cast<uint32_t>(&t - timers_.data());
-  armedMask_ = (t.enabled && t.armed) ? (armedMask_ | bit) : (armedMask_ & ~bit);
+std::size_t Scheduler::position(TimerId id) const {
+  std::size_t place = 0;
+  while (queue_[place] != id) ++place;
+  return place;
+}
+
+void Scheduler::disarm(TimerId id) {
+  Timer& t = timer(id);
+  if (!t.armed) return;
+  t.armed = false;
+  std::size_t place = position(id);
+  for (--queued_; place < queued_; ++place) queue_[place] = queue_[place + 1];
 }
 
 void Scheduler::notify(TimerId id) {
@@ -32,10 +50,9 @@ void Scheduler::setEnabled(TimerId id, bool enabled) {
   if (t.enabled == enabled) return;
   t.enabled = enabled;
   if (enabled) {
-    arm(t, now_);
+    arm(id, now_);
   } else {
-    t.armed = false;
-    setArmedBit(t);
+    disarm(id);
   }
   notify(id);
 }
@@ -44,15 +61,15 @@ void Scheduler::setInterval(TimerId id, int32_t interval) {
   Timer& t = timer(id);
   if (t.interval == interval) return;
   t.interval = interval;
-  if (t.enabled) arm(t, now_);
+  if (t.enabled) arm(id, now_);
   notify(id);
 }
 
 void Scheduler::reset(TimerId id) {
+  disarm(id);
   Timer& t = timer(id);
   t = Timer{};
   t.interval = timerInfo(id).interval;
-  setArmedBit(t);
 }
 
 void Scheduler::stopAllSilently() {
@@ -60,33 +77,12 @@ void Scheduler::stopAllSilently() {
     t.enabled = false;
     t.armed = false;
   }
-  armedMask_ = 0;
-}
-
-std::optional<TimerId> Scheduler::nextDueUpTo(Time limit) const {
-  std::optional<TimerId> best;
-  const Timer* bestTimer = nullptr;
-  // Only the few armed timers are looked at: this runs once for every tick.
-  for (uint32_t mask = armedMask_; mask != 0; mask &= mask - 1) {
-    const auto i = static_cast<std::size_t>(std::countr_zero(mask));
-    const Timer& t = timers_[i];
-    if (t.due > limit) continue;
-    if (bestTimer == nullptr || t.due < bestTimer->due ||
-        (t.due == bestTimer->due && t.sequence < bestTimer->sequence)) {
-      bestTimer = &t;
-      best = static_cast<TimerId>(i);
-    }
-  }
-  return best;
+  queued_ = 0;
 }
 
 std::optional<Scheduler::Time> Scheduler::nextDue() const {
-  std::optional<Time> due;
-  for (uint32_t mask = armedMask_; mask != 0; mask &= mask - 1) {
-    const Timer& t = timers_[static_cast<std::size_t>(std::countr_zero(mask))];
-    if (!due || t.due < *due) due = t.due;
-  }
-  return due;
+  if (queued_ == 0) return std::nullopt;
+  return timer(queue_[0]).due;
 }
 
 }  // namespace ayaboshi

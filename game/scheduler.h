@@ -83,15 +83,13 @@ class Scheduler {
   // including ticks armed along the way; then the clock stands at t (never goes back).
   template <class OnTick>
   void advanceTo(Time t, OnTick&& onTick) {
-    while (true) {
-      const auto id = nextDueUpTo(t);
-      if (!id) break;
-      Timer& due = timer(*id);
-      now_ = due.due;
+    while (queued_ > 0 && timer(queue_[0]).due <= t) {
+      const TimerId id = queue_[0];
+      now_ = timer(id).due;
       // Re-arm first, so that whatever the tick does to its own timer takes precedence.
-      arm(due, due.due);
+      arm(id, now_);
       ++ticksDelivered_;
-      onTick(*id);
+      onTick(id);
     }
     if (t > now_) now_ = t;
   }
@@ -100,24 +98,25 @@ class Scheduler {
   struct Timer {
     int32_t interval = 0;
     bool enabled = false;
-    bool armed = false;  // an enabled timer with interval 0 never ticks
+    bool armed = false;  // in the queue; an enabled timer with interval 0 never ticks
     Time due = 0;
-    uint64_t sequence = 0;
   };
 
   Timer& timer(TimerId id) { return timers_[static_cast<std::size_t>(id)]; }
   const Timer& timer(TimerId id) const { return timers_[static_cast<std::size_t>(id)]; }
-  void arm(Timer& t, Time from);  // one interval after `from`
-  void setArmedBit(const Timer& t);
-  std::optional<TimerId> nextDueUpTo(Time t) const;
+  void arm(TimerId id, Time from);  // one interval after `from`
+  void disarm(TimerId id);
+  std::size_t position(TimerId id) const;  // of an armed timer in the queue
   void notify(TimerId id);
 
   std::array<Timer, kTimerCount> timers_{};
+  // The armed timers in the order they tick: by due time, ties in arming order. A timer
+  // armed now goes in behind every timer due at the same time, as it was armed after them.
+  // Only a few are armed at once, so keeping them in order costs less than searching.
+  std::array<TimerId, kTimerCount> queue_{};
+  std::size_t queued_ = 0;
   Time now_ = 0;
-  uint64_t nextSequence_ = 0;
   uint64_t ticksDelivered_ = 0;
-  uint32_t armedMask_ = 0;  // bit i: timer i is enabled and armed
-  static_assert(kTimerCount <= 32);
   TimerListener* listener_ = nullptr;
 };
 

@@ -3,20 +3,26 @@
 
 namespace ayaboshi {
 
-Screen::Screen(Port& port) : port_(port) { resetWidgets(Window::Main); }
+Screen::Screen(Port& port) : port_(port), portShowsNumbers_(port.showsNumbers()) {
+  resetWidgets(Window::Main);
+}
 
 void Screen::resetWidgets(Window window) {
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
     const WidgetInfo& info = kWidgets[i];
     if (info.window != window) continue;
     widgets_[i] = WidgetState{std::string(info.text), info.visible, info.enabled, false, info.picture};
+    numbers_[i] = ShownNumber{};
   }
 }
 
 void Screen::setText(Widget w, std::string_view text) {
+  if (!live(w)) return;
+  formatNumber(w);
   WidgetState& s = mutableState(w);
-  if (!live(w) || s.text == text) return;
+  if (s.text == text) return;
   s.text = text;
+  numbers_[static_cast<std::size_t>(w)].shown = false;
   port_.setText(w, text);
 }
 
@@ -32,13 +38,13 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-}  // namespace
+using DecimalBuffer = std::array<char, 24>;
 
-void Screen::setNumber(Widget w, int64_t value) {
-  // Written backwards into a buffer on the stack: the pot animation shows a new number at
-  // every tick, and formatting it is a good part of what a tick costs.
-  char buffer[24];
-  char* first = buffer + sizeof buffer;
+// Decimal, with a leading "-" when negative and no separators; written backwards into the
+// buffer, whose end the text ends at.
+std::string_view decimal(int64_t value, DecimalBuffer& buffer) {
+  char* const end = buffer.data() + buffer.size();
+  char* first = end;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   while (magnitude >= 100) {
     const std::size_t pair = 2 * (magnitude % 100);
@@ -53,7 +59,34 @@ void Screen::setNumber(Widget w, int64_t value) {
     *--first = static_cast<char>('0' + magnitude);
   }
   if (value < 0) *--first = '-';
-  setText(w, std::string_view(first, static_cast<std::size_t>(buffer + sizeof buffer - first)));
+  return {first, static_cast<std::size_t>(end - first)};
+}
+
+}  // namespace
+
+void Screen::setNumber(Widget w, int64_t value) {
+  // The pot animation shows a new number at every tick: numbers are compared as numbers,
+  // and formatted only for a port that shows them (or when the text is read).
+  if (!live(w)) return;
+  ShownNumber& shown = numbers_[static_cast<std::size_t>(w)];
+  if (shown.shown && shown.value == value) return;
+  if (portShowsNumbers_) {
+    DecimalBuffer buffer;
+    setText(w, decimal(value, buffer));
+    shown.formatted = true;
+  } else {
+    shown.formatted = false;
+  }
+  shown.shown = true;
+  shown.value = value;
+}
+
+void Screen::formatNumber(Widget w) const {
+  ShownNumber& shown = numbers_[static_cast<std::size_t>(w)];
+  if (shown.formatted) return;
+  DecimalBuffer buffer;
+  widgets_[static_cast<std::size_t>(w)].text = decimal(shown.value, buffer);
+  shown.formatted = true;
 }
 
 void Screen::setVisible(Widget w, bool visible) {
@@ -78,17 +111,17 @@ void Screen::setPicture(Widget w, Picture picture) {
 }
 
 void Screen::light(int index) {
+  // Only here are roulette lights lit, so at most one is: the one lit last.
+  if (index == lit_) return;
   const Widget lit = rouletteLight(index);
-  if (!state(lit).value) {
-    mutableState(lit).value = true;
-    port_.setValue(lit, true);
+  mutableState(lit).value = true;
+  port_.setValue(lit, true);
+  if (lit_ >= 0) {
+    const Widget out = rouletteLight(lit_);
+    mutableState(out).value = false;
+    port_.setValue(out, false);
   }
-  for (int i = 0; i < kRouletteLights; ++i) {
-    WidgetState& s = mutableState(rouletteLight(i));
-    if (i == index || !s.value) continue;
-    s.value = false;
-    port_.setValue(rouletteLight(i), false);
-  }
+  lit_ = index;
 }
 
 void Screen::createFinalBonusWindow() {
@@ -113,7 +146,7 @@ void Screen::setFinalBonusWindowShown(bool shown) {
 }
 
 bool Screen::clickable(Widget w) const {
-  const WidgetState& s = state(w);
+  const WidgetState& s = widgets_[static_cast<std::size_t>(w)];  // its text does not matter
   return open(widgetInfo(w).window) && s.visible && s.enabled;
 }
 

@@ -37,7 +37,10 @@ class Screen {
   void destroyFinalBonusWindow();
   void setFinalBonusWindowShown(bool shown);
 
-  const WidgetState& state(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
+  const WidgetState& state(Widget w) const {
+    formatNumber(w);
+    return widgets_[static_cast<std::size_t>(w)];
+  }
   bool exists(Window window) const { return window == Window::Main || form2Exists_; }
   bool open(Window window) const { return window == Window::Main || form2Shown_; }
   // A click reaches a widget only when its window is shown and it is visible and enabled.
@@ -49,9 +52,22 @@ class Screen {
   WidgetState& mutableState(Widget w) { return widgets_[static_cast<std::size_t>(w)]; }
   bool live(Widget w) const { return widgetInfo(w).window == Window::Main || form2Exists_; }
   void resetWidgets(Window window);
+  void formatNumber(Widget w) const;
+
+  // What setNumber last showed on a widget, while its text is still that number: another
+  // number is then told apart by value, and a port that shows no numbers is spared the text.
+  struct ShownNumber {
+    int64_t value = 0;
+    bool shown = false;
+    bool formatted = true;  // false: the text is formatted when first read
+  };
 
   Port& port_;
-  std::array<WidgetState, kWidgetCount> widgets_;
+  const bool portShowsNumbers_;
+  // Mutable for the text of a number, formatted when first read.
+  mutable std::array<WidgetState, kWidgetCount> widgets_;
+  mutable std::array<ShownNumber, kWidgetCount> numbers_{};
+  int lit_ = -1;  // the roulette light lit, if any
   bool form2Exists_ = false;
   bool form2Shown_ = false;
 };

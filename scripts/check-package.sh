@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian package with apt (which fetches its dependencies), checks the files it
-# brings, runs the installed ayaboshi-sim, starts the installed game for a few seconds on the
-# offscreen platform (and under Xvfb when there is one), then removes the package again.
+# Checks the Debian package with lintian (any error or warning fails; info tags are shown, and
+# fail too), installs it with apt (which fetches its dependencies), checks the files it brings,
+# runs the installed ayaboshi-sim, starts the installed game for a few seconds on the offscreen
+# platform (and under Xvfb when there is one), then removes the package again.
 #
 #   scripts/check-package.sh [PACKAGE.deb]    default: the newest build-package/ayaboshi_*.deb
 set -euo pipefail
@@ -31,6 +32,19 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Debian's own checker: errors, warnings and info tags all fail (pedantic and experimental
+# tags are not asked for). Overrides, each with its reason, are in dist/debian/lintian-overrides.
+if ! command -v lintian >/dev/null; then
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends lintian
+fi
+echo "== lintian --display-info --show-overrides $(basename "$deb")"
+lintian --fail-on none --display-info --show-overrides "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
+  { cat "$work/lintian" "$work/lintian.err" >&2; fail "lintian could not check the package"; }
+cat "$work/lintian"
+if grep -q '^[EWI]: ' "$work/lintian"; then fail "lintian raised tags"; fi
+echo "ok: no error, warning or info tag"
+
 # Every dependency must come from the Debian archive, not only from what this machine has.
 echo "== Depends: each from the archive"
 IFS=',' read -ra groups <<<"$(dpkg-deb --field "$deb" Depends)"
@@ -53,7 +67,9 @@ dpkg-query -W -f='${Package} ${Version} ${Status}\n' ayaboshi
 
 echo "== dpkg -L ayaboshi"
 dpkg -L ayaboshi >"$work/files"
-for f in /usr/bin/ayaboshi /usr/bin/ayaboshi-sim \
+for f in /usr/games/ayaboshi /usr/games/ayaboshi-sim \
+         /usr/share/man/man6/ayaboshi.6.gz /usr/share/man/man6/ayaboshi-sim.6.gz \
+         /usr/share/doc/ayaboshi/copyright /usr/share/doc/ayaboshi/changelog.gz \
          /usr/share/applications/jp.ayaboshi.CardGame.desktop \
          /usr/share/metainfo/jp.ayaboshi.CardGame.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/jp.ayaboshi.CardGame.svg; do
@@ -62,15 +78,30 @@ for f in /usr/bin/ayaboshi /usr/bin/ayaboshi-sim \
   echo "ok $f"
 done
 
+# The launcher must start what was installed, whatever the session's PATH.
+exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' /usr/share/applications/jp.ayaboshi.CardGame.desktop)
+[[ $exec == /usr/games/ayaboshi && -x $exec ]] || fail "the launcher's Exec=$exec is not the installed game"
+echo "ok Exec=$exec"
+
+echo "== --version, and the manual pages' titles"
+for program in ayaboshi ayaboshi-sim; do
+  version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "/usr/games/$program" --version) ||
+    fail "$program --version"
+  [[ $version == "$program $(dpkg-deb --field "$deb" Version)" ]] || fail "$program --version printed: $version"
+  title=$(MANWIDTH=80 man -l "/usr/share/man/man6/$program.6.gz" 2>&1 | head -n 1)
+  grep -qi "^$program(6)" <<<"$title" || fail "the manual page of $program reads: $title"
+  echo "ok $version; man: $title"
+done
+
 echo "== ayaboshi-sim odds | head"
-/usr/bin/ayaboshi-sim odds >"$work/odds" || fail "ayaboshi-sim odds exited with $?"
+/usr/games/ayaboshi-sim odds >"$work/odds" || fail "ayaboshi-sim odds exited with $?"
 head -n 5 "$work/odds"
 [[ -s $work/odds ]] || fail "ayaboshi-sim odds printed nothing"
 
 # The game has no way to quit by itself: staying up until killed (timeout's 124) is success.
 start_game() {
   local rc=0
-  (cd "$work" && "$@" timeout 3 /usr/bin/ayaboshi) >"$work/game.log" 2>&1 || rc=$?
+  (cd "$work" && "$@" timeout 3 /usr/games/ayaboshi) >"$work/game.log" 2>&1 || rc=$?
   if ((rc != 124)); then
     cat "$work/game.log" >&2
     fail "the installed ayaboshi ended with status $rc before it was stopped"
@@ -89,7 +120,7 @@ if command -v xvfb-run >/dev/null; then
     echo "== xvfb-run: the installed game's window"
     cat >"$work/window.sh" <<'INNER'
 cd "$1" || exit 1
-/usr/bin/ayaboshi >game.log 2>&1 &
+/usr/games/ayaboshi >game.log 2>&1 &
 game=$!
 id=$(timeout 10 xdotool search --sync --name '^綾星カードゲーム$' | head -n 1)
 state=$( [ -n "$id" ] && xwininfo -id "$id" | awk -F': *' '/Map State/ {print $2}')

@@ -35,15 +35,23 @@ bool AutoPlayer::step() {
     if (game_.clickChange()) reached(Input::Change);
     return true;
   }
-  if (const auto due = game_.scheduler().nextDue()) {
+  return runToNextClick();
+}
+
+bool AutoPlayer::runToNextClick() {
+  // A click can land only between the moments at which timers tick, and only when a tick
+  // has made START or Change clickable: the clock runs from moment to moment until then.
+  const Screen& screen = game_.screen();
+  do {
+    const auto due = game_.scheduler().nextDue();
+    if (!due) return false;
     if (tracker_ == nullptr) {
       game_.advanceTo(*due);
     } else {
       game_.advanceTo(*due, [this] { check(); });
     }
-    return true;
-  }
-  return false;
+  } while (!screen.clickable(Widget::StartButton) && !screen.clickable(Widget::ChangeButton));
+  return true;
 }
 
 void AutoPlayer::reached(Input input) {

@@ -25,10 +25,12 @@ class HoldTable {
 
 class AutoPlayer {
  public:
-  AutoPlayer(Game& game, HoldPolicy policy) : game_(game), policy_(policy) {}
+  // The table may serve many players of one thread, one game after another.
+  AutoPlayer(Game& game, HoldPolicy policy, HoldTable& table) : game_(game), policy_(policy), table_(table) {}
 
-  // One step: a click if one is due, else the clock to the next tick. False when nothing
-  // can happen any more (no timer runs and nothing can be clicked): the game is stuck.
+  // One step: a click if one can land, else the clock on to the next moment one can. False
+  // when nothing can happen any more (no timer runs and nothing can be clicked): the game
+  // is stuck.
   bool step();
   // True right after a step that pressed START.
   bool startedPlay() const { return startedPlay_; }
@@ -39,12 +41,13 @@ class AutoPlayer {
   const std::optional<std::string>& fault() const { return fault_; }
 
  private:
+  bool runToNextClick();
   void reached(Input input);
   void check();
 
   Game& game_;
   HoldPolicy policy_;
-  HoldTable table_;
+  HoldTable& table_;
   bool startedPlay_ = false;
   InvariantTracker* tracker_ = nullptr;
   std::optional<std::string> fault_;

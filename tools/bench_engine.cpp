@@ -14,7 +14,8 @@ void wholeGames(benchmark::State& state, HoldPolicy policy) {
   NullPort port;
   Game game(port, random);
   game.load();
-  AutoPlayer player(game, policy);
+  HoldTable table;
+  AutoPlayer player(game, policy, table);
   for (auto _ : state) {
     const int64_t target = port.gamesEnded + 1;
     while (port.gamesEnded < target) {

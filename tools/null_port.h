@@ -11,6 +11,7 @@ class NullPort final : public Port {
   int64_t gamesEnded = 0;  // game-over boxes seen
 
   void setText(Widget, std::string_view) override {}
+  bool showsNumbers() const override { return false; }
   void setVisible(Widget, bool) override {}
   void setEnabled(Widget, bool) override {}
   void setPicture(Widget, Picture) override {}

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #include "auto_player.h"
 #include "final_bonus.h"
@@ -34,6 +37,7 @@ class CountingPort final : public Port {
       if (s.bonusPlaysLeft == 0 && s.heroineChanceActive == 0) ++r_.ordinaryRanks[s.handRank];
     }
   }
+  bool showsNumbers() const override { return false; }  // it counts hands, not numbers
   void setVisible(Widget w, bool visible) override {
     if (w == Widget::BonusPlaysLeft && visible) ++r_.rouletteStops[game_->state().rouletteTarget];
   }
@@ -85,25 +89,33 @@ void drawProgress(int64_t done, int64_t total) {
 
 }  // namespace
 
-StatsResult runStats(const StatsOptions& options) {
-  StatsResult r;
-  RandomSource random = RandomSource::seeded(options.seed);
+namespace {
+
+// Game `index`'s own seed: a full mix of the seed and the index, so that the games' random
+// sequences neither depend on which thread plays them nor run into each other.
+uint64_t gameSeed(uint64_t seed, int64_t index) {
+  uint64_t z = seed ^ ((static_cast<uint64_t>(index) + 1) * 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31U);
+}
+
+// Plays game `index` whole, from the window's load to its end, adding its figures to r.
+// Returns the first broken invariant found, if any ("T: what"); a game that breaks one
+// or gets stuck stops there, uncounted.
+std::optional<std::string> playGame(const StatsOptions& options, int64_t index, HoldTable& table, StatsResult& r) {
+  RandomSource random = RandomSource::seeded(gameSeed(options.seed, index));
   CountingPort port(r);
   Game game(port, random);
   InvariantTracker tracker;
   port.attach(game, options.check ? &tracker : nullptr);
   game.load();
-  AutoPlayer player(game, options.holds);
+  AutoPlayer player(game, options.holds, table);
   if (options.check) player.checkWith(tracker);
-  const auto started = std::chrono::steady_clock::now();
-  int64_t shown = -1;
-
-  while (r.games < options.games) {
+  const int64_t gamesBefore = r.games;
+  while (r.games == gamesBefore) {
     if (!player.step()) break;  // stuck: nothing runs and nothing can be clicked
-    if (player.fault()) {
-      r.fault = *player.fault();
-      break;
-    }
+    if (player.fault()) break;
     if (player.startedPlay()) {
       ++r.plays;
       if (game.state().bonusPlaysLeft > 0) {
@@ -111,13 +123,84 @@ StatsResult runStats(const StatsOptions& options) {
         ++r.bonusFaces[game.state().bonusFaceSelector];
       }
     }
-    if (options.progress && r.games != shown && (r.games % 256 == 0 || r.games == options.games)) {
-      shown = r.games;
-      drawProgress(r.games, options.games);
+  }
+  r.ticks += game.scheduler().ticksDelivered();
+  return player.fault();
+}
+
+template <class Map>
+void addCounts(Map& into, const Map& from) {
+  for (const auto& [key, count] : from) into[key] += count;
+}
+
+// Sums: they do not depend on which thread played which game (the scores are sorted before
+// anything is worked out from them).
+void add(StatsResult& into, const StatsResult& from) {
+  into.games += from.games;
+  into.plays += from.plays;
+  into.bonusPlays += from.bonusPlays;
+  into.scores.insert(into.scores.end(), from.scores.begin(), from.scores.end());
+  addCounts(into.ranks, from.ranks);
+  addCounts(into.ordinaryRanks, from.ordinaryRanks);
+  addCounts(into.rouletteStops, from.rouletteStops);
+  addCounts(into.bonusFaces, from.bonusFaces);
+  addCounts(into.threeCardFactors, from.threeCardFactors);
+  addCounts(into.finalBonusValues, from.finalBonusValues);
+  into.limitStops += from.limitStops;
+  into.invalidRecords += from.invalidRecords;
+  into.ticks += from.ticks;
+}
+
+struct Fault {
+  int64_t game = -1;  // -1: none
+  std::string what;
+};
+
+}  // namespace
+
+StatsResult runStats(const StatsOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto jobs = static_cast<std::size_t>(std::clamp<int64_t>(options.jobs, 1, std::max<int64_t>(options.games, 1)));
+  std::atomic<int64_t> nextGame{0};
+  std::atomic<int64_t> gamesDone{0};
+  std::vector<StatsResult> results(jobs);
+  std::vector<Fault> faults(jobs);
+  auto work = [&](std::size_t job) {
+    HoldTable table;  // worked out once per thread
+    for (int64_t index = nextGame++; index < options.games; index = nextGame++) {
+      auto fault = playGame(options, index, table, results[job]);
+      if (fault && (faults[job].game < 0 || index < faults[job].game)) faults[job] = {index, std::move(*fault)};
+      ++gamesDone;
+    }
+  };
+
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t job = 1; job < jobs; ++job) threads.emplace_back(work, job);
+    if (!options.progress) {
+      work(0);
+    } else {
+      // One bar, drawn here from the shared count while the other threads play.
+      std::jthread own(work, 0);
+      int64_t shown = -1;
+      while (true) {
+        const int64_t done = gamesDone.load();
+        if (done != shown) drawProgress(done, options.games);
+        shown = done;
+        if (done >= options.games) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      std::fputc('\n', stderr);
     }
   }
-  if (options.progress) std::fputc('\n', stderr);
-  r.ticks = game.scheduler().ticksDelivered();
+
+  StatsResult r;
+  Fault first;
+  for (std::size_t job = 0; job < jobs; ++job) {
+    add(r, results[job]);
+    if (faults[job].game >= 0 && (first.game < 0 || faults[job].game < first.game)) first = faults[job];
+  }
+  if (first.game >= 0) r.fault = "game " + std::to_string(first.game) + " at " + first.what;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return r;
 }
@@ -199,6 +282,7 @@ void printStats(const StatsResult& r, const StatsOptions& options, std::ostream&
 int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   StatsOptions options;
   options.progress = ::isatty(2) == 1;
+  options.jobs = std::max(1U, std::thread::hardware_concurrency());
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -229,12 +313,17 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "stats: --holds takes none, all or best\n";
         return 2;
       }
+    } else if (a == "--jobs" && hasValue) {
+      if (!number(options.jobs) || options.jobs < 1) {
+        err << "stats: --jobs takes a whole number from 1\n";
+        return 2;
+      }
     } else if (a == "--json") {
       options.json = true;
     } else if (a == "--check") {
       options.check = true;
     } else {
-      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--json] [--check]\n";
+      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--jobs N] [--json] [--check]\n";
       return 2;
     }
   }

@@ -19,6 +19,7 @@ struct StatsOptions {
   bool json = false;
   bool progress = false;  // a progress bar on standard error
   bool check = false;     // the game's invariants after every tick and click (tools/invariants.h)
+  int64_t jobs = 1;       // threads playing the games; the figures are the same for any number
 };
 
 struct StatsResult {
@@ -37,7 +38,7 @@ struct StatsResult {
   int64_t invalidRecords = 0;
   uint64_t ticks = 0;
   double seconds = 0.0;
-  std::string fault;  // the first invariant found broken, with --check
+  std::string fault;  // the invariant broken in the first game that broke one, with --check
 };
 
 StatsResult runStats(const StatsOptions& options);

@@ -1,9 +1,12 @@
 #include <QApplication>
 
+#include "command_line.h"
 #include "main_window.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = ayaboshi::ui::answerBeforeApplication(argc, argv)) return *status;
   QApplication app(argc, argv);
+  if (const auto status = ayaboshi::ui::refuseLeftoverArguments()) return *status;
   ayaboshi::ui::setUpApplication();
   ayaboshi::ui::MainWindow window;
   window.show();

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# --help, --version and mistakes on the command line of both programs: what goes to standard
+# output or standard error, and the exit status.
+#
+#   command_line.sh VERSION SIM [GAME]
+set -uo pipefail
+
+version=$1 sim=$2 game=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect STATUS STREAM PATTERN -- COMMAND...: exits with STATUS, PATTERN (grep -E) is on
+# STREAM (out or err) and the other stream is empty.
+expect() {
+  local status=$1 stream=$2 pattern=$3
+  shift 4
+  local rc=0
+  (cd "$work" && "$@") >"$work/out" 2>"$work/err" || rc=$?
+  local other=err
+  [[ $stream == out ]] || other=out
+  local why=
+  if ((rc != status)); then
+    why="exit status $rc, not $status"
+  elif ! grep -Eq -- "$pattern" "$work/$stream"; then
+    why="no /$pattern/ on standard $stream"
+  elif [[ -s $work/$other ]]; then
+    why="standard $other is not empty"
+  fi
+  if [[ -n $why ]]; then
+    echo "FAIL: $*: $why"
+    sed 's/^/  out| /' "$work/out"
+    sed 's/^/  err| /' "$work/err"
+    failures=$((failures + 1))
+  else
+    echo "ok: $*"
+  fi
+}
+
+expect 0 out "^usage: ayaboshi-sim replay SCRIPT" -- "$sim" --help
+expect 0 out "^usage: ayaboshi-sim replay SCRIPT" -- "$sim" -h
+expect 0 out "^ayaboshi-sim $version\$" -- "$sim" --version
+expect 0 out "^ayaboshi-sim $version\$" -- "$sim" -v
+expect 2 err "^usage: ayaboshi-sim" -- "$sim"
+expect 2 err "^usage: ayaboshi-sim" -- "$sim" --bogus
+expect 2 err "^usage: ayaboshi-sim" -- "$sim" frobnicate
+expect 2 err "^usage: ayaboshi-sim" -- "$sim" odds extra
+expect 2 err "^usage: ayaboshi-sim" -- "$sim" --help extra
+expect 2 err "usage: ayaboshi-sim stats" -- "$sim" stats --bogus
+
+if [[ -n $game ]]; then
+  # No display of any kind: help and the version are answered before Qt looks for one.
+  nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+  expect 0 out "^Usage: .*ayaboshi \[options\]" -- "${nodisplay[@]}" "$game" --help
+  expect 0 out "^Usage: .*ayaboshi \[options\]" -- "${nodisplay[@]}" "$game" -h
+  expect 0 out "^ayaboshi $version\$" -- "${nodisplay[@]}" "$game" --version
+  expect 0 out "^ayaboshi $version\$" -- "${nodisplay[@]}" "$game" -platform offscreen --version
+  # Mistakes are found once Qt has taken its own options out, still before any window.
+  offscreen=(env QT_QPA_PLATFORM=offscreen)
+  expect 2 err "^ayaboshi: Unknown option 'bogus'" -- "${offscreen[@]}" "$game" --bogus
+  expect 2 err "^ayaboshi: Unknown option 'x'" -- "${offscreen[@]}" "$game" -x
+  expect 2 err "^ayaboshi: Unexpected argument 'extra'" -- "${offscreen[@]}" "$game" extra
+  expect 2 err "^Usage: " -- "${offscreen[@]}" "$game" -platform offscreen --bogus
+  # Qt's own options are not mistakes: the game starts and stays up until stopped (124).
+  rc=0
+  (cd "$work" && env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" timeout 2 "$game" -platform offscreen) \
+    >"$work/out" 2>&1 || rc=$?
+  if ((rc == 124)); then
+    echo "ok: $game -platform offscreen: up until stopped"
+  else
+    echo "FAIL: $game -platform offscreen: exit status $rc, not 124"
+    sed 's/^/  | /' "$work/out"
+    failures=$((failures + 1))
+  fi
+fi
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
