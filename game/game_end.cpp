@@ -17,6 +17,7 @@ std::string_view writeFailureReason(WriteError error) {
     case WriteError::PermissionDenied: return "このフォルダーに書き込む権限がありません。";
     case WriteError::NoSpace: return "ディスクの空き容量が足りません。";
     case WriteError::NotAFile: return "同じ名前のフォルダーがあります。";
+    case WriteError::FolderGone: return "ゲームを始めたフォルダーがなくなっています。";
     case WriteError::Other:
     case WriteError::None: break;
   }

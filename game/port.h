@@ -36,7 +36,8 @@ constexpr MessageAnswer defaultAnswer(MessageButtons buttons) {
   return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
 }
 
-enum class WriteError : uint8_t { None, PermissionDenied, NoSpace, NotAFile, Other };
+// FolderGone: the working folder was removed while the game ran.
+enum class WriteError : uint8_t { None, PermissionDenied, NoSpace, NotAFile, FolderGone, Other };
 
 class Port {
  public:

@@ -1,7 +1,6 @@
 #include "random_source.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace ayaboshi {
@@ -27,10 +26,6 @@ RandomSource RandomSource::clockSeeded(Clock clock) {
 }
 
 RandomSource RandomSource::seeded(uint64_t seed) { return RandomSource(seed, nullptr); }
-
-uint64_t RandomSource::steadyNanoseconds() {
-  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
 
 float RandomSource::next() {
   if (!scripted_.empty()) {

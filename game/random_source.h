@@ -11,8 +11,9 @@ class RandomSource {
   using Clock = uint64_t (*)();
 
   // The real source: every reseed mixes the clock into the current state, so two reseeds
-  // within the same clock tick still lead to different sequences.
-  static RandomSource clockSeeded(Clock clock = &steadyNanoseconds);
+  // within the same clock tick still lead to different sequences. The game reads no clock
+  // itself: the window passes its own.
+  static RandomSource clockSeeded(Clock clock);
   // For tests and replays: scripted values first, then a fixed sequence from the seed;
   // reseeding does nothing.
   static RandomSource seeded(uint64_t seed);
@@ -25,8 +26,6 @@ class RandomSource {
   // Queues values that next() returns, in order, before it falls back to the generator.
   void queue(float r) { scripted_.push_back(r); }
   std::size_t queued() const { return scripted_.size(); }
-
-  static uint64_t steadyNanoseconds();
 
  private:
   RandomSource(uint64_t seed, Clock clock);

@@ -1,11 +1,6 @@
 #include "results_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 
@@ -110,59 +105,6 @@ RecordCheck checkRecord(std::string_view contents) {
   }
   if (!result.valid) result.reason = "the check digits do not match";
   return result;
-}
-
-namespace {
-
-WriteError fromErrno(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return WriteError::PermissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return WriteError::NoSpace;
-    case EISDIR:
-    case ENOTDIR:
-      return WriteError::NotAFile;
-    default:
-      return WriteError::Other;
-  }
-}
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
-
-WriteError replaceFileAtomically(const std::string& dir, std::string_view name, std::string_view contents) {
-  const std::string target = dir + "/" + std::string(name);
-  struct stat existing {};
-  if (::lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return WriteError::NotAFile;
-
-  std::string temp = dir + "/." + std::string(name) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fromErrno(errno);
-  int error = 0;
-  if (!writeAll(fd, contents) || ::fsync(fd) != 0) error = errno;
-  if (::fchmod(fd, 0644) != 0 && error == 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return fromErrno(error);
-  }
-  return WriteError::None;
 }
 
 }  // namespace ayaboshi

@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "port.h"
-
 namespace ayaboshi {
 
 inline constexpr std::string_view kResultsFileName = "kekka.txt";
@@ -44,10 +42,5 @@ struct RecordCheck {
   std::string reason;  // why it is not valid
 };
 RecordCheck checkRecord(std::string_view contents);
-
-// Replaces dir/name atomically: a new file is written beside it and renamed over it, so a
-// crash or a full disk leaves the previous record whole, and a symlink planted at the name
-// is replaced, never written through.
-WriteError replaceFileAtomically(const std::string& dir, std::string_view name, std::string_view contents);
 
 }  // namespace ayaboshi

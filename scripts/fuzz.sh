@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Fuzzes replay scripts with libFuzzer for SECONDS (default 60): the parser must take or refuse
-# any bytes, and a script it takes must run with the game's invariants holding after every tick
-# and click. Builds with clang, the address and undefined-behaviour sanitizers in build-fuzz/.
-# The corpus grows in build-fuzz/corpus from the scripts in tests/replays; an input that
-# crashes or breaks an invariant is saved in build-fuzz/findings/ and the script fails.
+# Fuzzes with libFuzzer for SECONDS each (default 60):
+#   replay       any bytes as a replay script: the parser takes or refuses them, and a script
+#                it takes runs with the game's invariants holding after every tick and click;
+#   script-file  any bytes as a script file, read as `ayaboshi-sim replay` reads one;
+#   record       any bytes as a results file: the checker accepts exactly the game's records.
+# Builds with clang and the address and undefined-behaviour sanitizers in build-fuzz/
+# (installs clang if it is missing). Each target's corpus grows in build-fuzz/corpus/TARGET;
+# an input that crashes or breaks a check is saved in build-fuzz/findings/ and the script fails.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -11,11 +14,34 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 build="$top/build-fuzz"
 
+if ! command -v "${CXX:-clang++}" >/dev/null; then
+  as_root=()
+  if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+  echo "Installing: clang"
+  "${as_root[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends clang
+fi
+
 CXX=${CXX:-clang++} cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DAYABOSHI_FUZZ=ON -DAYABOSHI_SANITIZE=ON -DAYABOSHI_BUILD_UI=OFF -DAYABOSHI_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target ayaboshi-fuzz-replay
+cmake --build "$build" --target ayaboshi-fuzz-replay ayaboshi-fuzz-script-file ayaboshi-fuzz-record
 
-mkdir -p "$build/corpus" "$build/seeds" "$build/findings"
-cp "$top"/tests/replays/*.txt "$build/seeds/"
-"$build/tools/ayaboshi-fuzz-replay" -max_total_time="$seconds" -timeout=20 -max_len=8192 -print_final_stats=1 \
-  -dict="$top/tools/fuzz_replay.dict" -artifact_prefix="$build/findings/" "$build/corpus" "$build/seeds"
+mkdir -p "$build/findings"
+for target in replay script-file record; do
+  mkdir -p "$build/corpus/$target" "$build/seeds/$target"
+done
+cp "$top"/tests/replays/*.txt "$build/seeds/replay/"
+cp "$top"/tests/replays/*.txt "$build/seeds/script-file/"
+printf '12345\r\n"B"\r\n"671"\r\n' >"$build/seeds/record/b-record"
+printf '3\r\n"A"\r\n"617"\r\n' >"$build/seeds/record/a-record"
+
+fuzz() {
+  local target=$1
+  shift
+  echo "== $target, $seconds s"
+  "$build/tools/ayaboshi-fuzz-$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+    -artifact_prefix="$build/findings/$target-" "$@" "$build/corpus/$target" "$build/seeds/$target"
+}
+fuzz replay -max_len=8192 -dict="$top/tools/fuzz_replay.dict"
+fuzz script-file -max_len=8192 -dict="$top/tools/fuzz_replay.dict"
+fuzz record -max_len=64

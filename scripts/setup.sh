@@ -7,7 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-          libgtest-dev libgmock-dev fonts-ipafont-gothic desktop-file-utils appstream)
+          libgtest-dev libgmock-dev fonts-ipafont-gothic desktop-file-utils appstream binutils util-linux)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -374,7 +374,7 @@ TEST_P(WriteFailure, OneJapaneseMessageAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Errors, WriteFailure,
                          ::testing::Values(WriteError::PermissionDenied, WriteError::NoSpace, WriteError::NotAFile,
-                                           WriteError::Other));
+                                           WriteError::FolderGone, WriteError::Other));
 
 TEST_F(GameEnd, LimitRecordThatCannotBeWrittenGivesOneMessageToo) {
   h.port.failWith = WriteError::NoSpace;

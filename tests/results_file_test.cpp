@@ -1,5 +1,4 @@
-// The results file: the two records with their check digits, reading a record back, and
-// replacing the file on disk without ever leaving half a record or writing through a link.
+// The results file: the two records with their check digits, and reading a record back.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -144,94 +143,6 @@ TEST(CheckRecordResult, NamesTheTagAndTheNumber) {
 }
 
 // ---- on disk ----
-
-class ReplaceFile : public ::testing::Test {
- protected:
-  std::string dir;
-  void SetUp() override {
-    std::string templ = ::testing::TempDir() + "ayaboshi-results-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override {
-    ::chmod(dir.c_str(), 0755);  // a test may have made it read-only
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::string path(const std::string& name = "kekka.txt") const { return dir + "/" + name; }
-  static std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> out;
-    DIR* d = ::opendir(dir.c_str());
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") out.push_back(name);
-    }
-    ::closedir(d);
-    return out;
-  }
-};
-
-TEST_F(ReplaceFile, CreatesTheFileWhenItIsMissing) {
-  EXPECT_EQ(replaceFileAtomically(dir, kResultsFileName, gameRecord(5)), WriteError::None);
-  EXPECT_EQ(read(path()), gameRecord(5));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"kekka.txt"}));
-}
-
-TEST_F(ReplaceFile, SecondRecordReplacesTheFirstWhole) {
-  ASSERT_EQ(replaceFileAtomically(dir, kResultsFileName, gameRecord(-1000000)), WriteError::None);
-  ASSERT_EQ(replaceFileAtomically(dir, kResultsFileName, gameRecord(3)), WriteError::None);
-  EXPECT_EQ(read(path()), gameRecord(3));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"kekka.txt"}));
-  struct stat st {};
-  ASSERT_EQ(::stat(path().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0644U);
-}
-
-TEST_F(ReplaceFile, APlantedSymlinkIsReplacedNotFollowed) {
-  const std::string target = path("elsewhere.txt");
-  { std::ofstream(target, std::ios::binary) << "keep me"; }
-  ASSERT_EQ(::symlink(target.c_str(), path().c_str()), 0);
-  EXPECT_EQ(replaceFileAtomically(dir, kResultsFileName, gameRecord(9)), WriteError::None);
-  EXPECT_EQ(read(target), "keep me");
-  struct stat st {};
-  ASSERT_EQ(::lstat(path().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(read(path()), gameRecord(9));
-}
-
-TEST_F(ReplaceFile, ADirectoryAtTheNameIsNotAFileAndSurvives) {
-  ASSERT_EQ(::mkdir(path().c_str(), 0755), 0);
-  { std::ofstream(path() + "/inside", std::ios::binary) << "x"; }
-  EXPECT_EQ(replaceFileAtomically(dir, kResultsFileName, gameRecord(1)), WriteError::NotAFile);
-  struct stat st {};
-  ASSERT_EQ(::lstat(path().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(read(path() + "/inside"), "x");
-  EXPECT_EQ(entries(), (std::vector<std::string>{"kekka.txt"}));  // no temporary left behind
-}
-
-TEST_F(ReplaceFile, MissingDirectoryFailsAndCreatesNothing) {
-  const std::string missing = dir + "/no-such-dir";
-  EXPECT_NE(replaceFileAtomically(missing, kResultsFileName, gameRecord(1)), WriteError::None);
-  EXPECT_TRUE(entries().empty());
-}
-
-TEST_F(ReplaceFile, ReadOnlyDirectoryIsPermissionDeniedAndKeepsThePreviousRecord) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory all the same";
-  ASSERT_EQ(replaceFileAtomically(dir, kResultsFileName, gameRecord(1)), WriteError::None);
-  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  EXPECT_EQ(replaceFileAtomically(dir, kResultsFileName, gameRecord(2)), WriteError::PermissionDenied);
-  ::chmod(dir.c_str(), 0755);
-  EXPECT_EQ(read(path()), gameRecord(1));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"kekka.txt"}));
-}
 
 }  // namespace
 }  // namespace ayaboshi

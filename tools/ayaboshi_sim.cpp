@@ -1,13 +1,14 @@
 // ayaboshi-sim: the game without a window, on a virtual clock.
-#include <fstream>
+#include <csignal>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ayaboshi_version.h"
+#include "input_file.h"
 #include "odds.h"
+#include "printable.h"
 #include "replay.h"
 #include "stats.h"
 #include "results_file.h"
@@ -21,19 +22,23 @@ constexpr std::string_view kUsage =
     "       ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--jobs N] [--json] [--check]\n"
     "       ayaboshi-sim --help | --version\n";
 
+// A record is three short lines; no more than this is read of a file given to verify.
+constexpr std::size_t kMaxRecordFileBytes = 4096;
+// The exit status when the output could not be written (a full disk, a closed pipe).
+constexpr int kOutputFailed = 3;
+
 int verifyMain(std::string_view path) {
-  std::ifstream file{std::string(path), std::ios::binary};
-  if (!file) {
-    std::cout << "unreadable " << path << '\n';
+  const auto input = ayaboshi::storage::readInputFile(std::string(path), kMaxRecordFileBytes);
+  if (input.status == ayaboshi::storage::InputFile::Status::Unreadable) {
+    std::cout << "unreadable " << ayaboshi::printable(path) << '\n';
+    std::cerr << "ayaboshi-sim: " << ayaboshi::printable(path) << ": " << input.reason << '\n';
     return 2;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    std::cout << "unreadable " << path << '\n';
-    return 2;
+  if (input.status == ayaboshi::storage::InputFile::Status::TooLarge) {
+    std::cout << "invalid: longer than " << kMaxRecordFileBytes << " bytes, no record is\n";
+    return 1;
   }
-  const ayaboshi::RecordCheck check = ayaboshi::checkRecord(text.str());
+  const ayaboshi::RecordCheck check = ayaboshi::checkRecord(input.contents);
   if (check.valid) {
     std::cout << "valid " << check.tag << ' ' << check.number << '\n';
     return 0;
@@ -42,9 +47,7 @@ int verifyMain(std::string_view path) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "replay" && argc == 3) return ayaboshi::replayMain(argv[2], std::cout, std::cerr);
   if (command == "stats") return ayaboshi::statsMain({argv + 2, argv + argc}, std::cout, std::cerr);
@@ -62,4 +65,18 @@ int main(int argc, char** argv) {
   }
   std::cerr << kUsage;
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe is an error to report like a full disk, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  const int status = run(argc, argv);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "ayaboshi-sim: the output could not be written\n";
+    return kOutputFailed;
+  }
+  return status;
 }

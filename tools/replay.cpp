@@ -1,10 +1,11 @@
 #include "replay.h"
 
 #include <charconv>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
+#include "folder.h"
+#include "input_file.h"
+#include "printable.h"
 #include "results_file.h"
 
 namespace ayaboshi {
@@ -54,7 +55,7 @@ std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string
   if (verb == "seed") {
     if (w.size() != 2) return std::string("seed takes one number");
     const auto seed = number<uint64_t>(w[1]);
-    if (!seed) return "seed is not a whole number: " + std::string(w[1]);
+    if (!seed) return "seed is not a whole number: " + quotedToken(w[1]);
     c.kind = ScriptCommand::Kind::Seed;
     c.seed = *seed;
     return c;
@@ -64,7 +65,7 @@ std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string
     c.kind = ScriptCommand::Kind::Randoms;
     for (std::size_t i = 1; i < w.size(); ++i) {
       const auto r = randomValue(w[i]);
-      if (!r) return "not a value in [0, 1): " + std::string(w[i]);
+      if (!r) return "not a value in [0, 1): " + quotedToken(w[i]);
       c.randoms.push_back(*r);
     }
     return c;
@@ -74,7 +75,7 @@ std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string
     c.kind = ScriptCommand::Kind::Answers;
     for (std::size_t i = 1; i < w.size(); ++i) {
       const auto a = answer(w[i]);
-      if (!a) return "not an answer (ok, yes, no): " + std::string(w[i]);
+      if (!a) return "not an answer (ok, yes, no): " + quotedToken(w[i]);
       c.answers.push_back(*a);
     }
     return c;
@@ -103,7 +104,7 @@ std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string
           return c;
         }
       }
-      return "nothing to click by that name: " + std::string(w[3]);
+      return "nothing to click by that name: " + quotedToken(w[3]);
     }
     if (w.size() == 4 && w[2] == "menu" && w[3] == "syur") {
       c.kind = ScriptCommand::Kind::Quit;
@@ -116,20 +117,23 @@ std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string
     }
     return std::string("at T takes click NAME, menu syur, or close Main|Form2");
   }
-  return "unknown command: " + std::string(verb);
+  return "unknown command: " + quotedToken(verb);
 }
 
 }  // namespace
 
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text) {
   std::vector<ScriptCommand> script;
-  int lineNumber = 0;
+  int64_t lineNumber = 0;
   int64_t lastTime = 0;
   while (!text.empty()) {
     ++lineNumber;
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.size() > kMaxScriptLineBytes) {
+      return ScriptError{lineNumber, "line longer than " + std::to_string(kMaxScriptLineBytes) + " bytes"};
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const auto w = words(line);
     if (w.empty() || w[0].front() == '#') continue;
@@ -156,7 +160,7 @@ ReplaySession::ReplaySession(std::ostream& out, const std::string& resultsDir, R
   if (watcher_ != nullptr) {
     port_.sendRecordsTo([this, keep = !resultsDir.empty(), dir = resultsDir](std::string_view contents) {
       watcher_->recordWritten(contents);
-      return keep ? replaceFileAtomically(dir, kResultsFileName, contents) : WriteError::None;
+      return keep ? storage::replaceFileAtomically(dir, kResultsFileName, contents) : WriteError::None;
     });
   } else if (resultsDir.empty()) {
     port_.sendRecordsTo([](std::string_view) { return WriteError::None; });
@@ -234,17 +238,23 @@ void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, cons
   }
 }
 
-int replayMain(std::string_view path, std::ostream& out, std::ostream& err) {
-  std::ifstream file{std::string(path), std::ios::binary};
-  if (!file) {
-    err << "ayaboshi-sim: cannot read the script " << path << '\n';
-    return 2;
+std::variant<std::vector<ScriptCommand>, ScriptError> loadScript(const std::string& path) {
+  const storage::InputFile input = storage::readInputFile(path, kMaxScriptBytes);
+  switch (input.status) {
+    case storage::InputFile::Status::Read: return parseScript(input.contents);
+    case storage::InputFile::Status::TooLarge:
+      return ScriptError{0, "longer than " + std::to_string(kMaxScriptBytes >> 20U) + " MiB: not read"};
+    case storage::InputFile::Status::Unreadable: break;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto parsed = parseScript(text.str());
+  return ScriptError{0, "cannot read the script: " + input.reason};
+}
+
+int replayMain(std::string_view path, std::ostream& out, std::ostream& err) {
+  auto parsed = loadScript(std::string(path));
   if (const auto* error = std::get_if<ScriptError>(&parsed)) {
-    err << path << ':' << error->line << ": " << error->message << '\n';
+    err << "ayaboshi-sim: " << printable(path);
+    if (error->line > 0) err << ':' << error->line;
+    err << ": " << error->message << '\n';
     return 2;
   }
   runScript(std::get<std::vector<ScriptCommand>>(parsed), out);

@@ -17,10 +17,14 @@
 
 namespace ayaboshi {
 
+// The bounds of a script: the whole file, and one line of it.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20U;
+inline constexpr std::size_t kMaxScriptLineBytes = 65536;
+
 struct ScriptCommand {
   enum class Kind : uint8_t { Seed, Randoms, Answers, Click, Quit, Close, Until, Dump };
   Kind kind = Kind::Dump;
-  int line = 0;
+  int64_t line = 0;
   int64_t time = 0;              // Click, Quit, Close, Until
   std::string target;            // Click: the widget; Close: Main or Form2
   uint64_t seed = 0;             // Seed
@@ -29,12 +33,16 @@ struct ScriptCommand {
 };
 
 struct ScriptError {
-  int line = 0;
+  int64_t line = 0;  // 0: the file as a whole
   std::string message;
 };
 
-// Reads the whole script; the first malformed line is an error and nothing runs.
+// Reads the whole script; the first malformed line is an error and nothing runs. A token
+// quoted in a message is cut short and escaped.
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text);
+// Reads the script file, bounded (kMaxScriptBytes), and parses it: a folder, a device, a
+// FIFO with no writer or a read error is an error at line 0, as is a file over the bound.
+std::variant<std::vector<ScriptCommand>, ScriptError> loadScript(const std::string& path);
 
 // Sees a replay as it runs: the checks of the random-sequence test and the fuzzer.
 class ReplayWatcher {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "folder.h"
 #include "results_file.h"
 
 namespace ayaboshi {
@@ -135,7 +136,7 @@ MessageAnswer TracePort::messageBox(const MessageBox& box) {
 
 WriteError TracePort::writeResultsFile(std::string_view contents) {
   const WriteError error =
-      recordSink_ ? recordSink_(contents) : replaceFileAtomically(resultsDir_, kResultsFileName, contents);
+      recordSink_ ? recordSink_(contents) : storage::replaceFileAtomically(resultsDir_, kResultsFileName, contents);
   if (error == WriteError::None) line() << "file " << kResultsFileName << '\n';
   return error;
 }

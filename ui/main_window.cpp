@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <chrono>
 
 #include "final_bonus_window.h"
 #include "layout.h"
@@ -14,6 +15,10 @@
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
+
+uint64_t steadyNanoseconds() {
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
 
 void setUpApplication() {
   QApplication::setApplicationName(QStringLiteral("ayaboshi"));

@@ -14,13 +14,16 @@ namespace ayaboshi::ui {
 
 class FinalBonusWindow;
 
+// The clock that the real random source mixes in at every reseed.
+uint64_t steadyNanoseconds();
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // Tests inject a seeded source and their own clock; the load step runs here.
-  explicit MainWindow(RandomSource random = RandomSource::clockSeeded(), GameDriver::Clock clock = {},
-                      QWidget* parent = nullptr);
+  explicit MainWindow(RandomSource random = RandomSource::clockSeeded(&steadyNanoseconds),
+                      GameDriver::Clock clock = {}, QWidget* parent = nullptr);
 
   Game& game() { return game_; }
   GameDriver& driver() { return driver_; }

@@ -2,12 +2,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 
 #include "final_bonus_window.h"
 #include "fit_label.h"
+#include "folder.h"
 #include "game_driver.h"
 #include "picture_box.h"
 #include "results_file.h"
@@ -99,7 +99,7 @@ MessageAnswer QtPort::messageBox(const MessageBox& box) {
 }
 
 WriteError QtPort::writeResultsFile(std::string_view contents) {
-  return replaceFileAtomically(QDir::currentPath().toStdString(), kResultsFileName, contents);
+  return storage::replaceFileAtomically(resultsFolder_, kResultsFileName, contents);
 }
 
 void QtPort::exitProgram() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "folder.h"
 #include "port.h"
 
 namespace ayaboshi::ui {
@@ -51,6 +52,9 @@ class QtPort final : public Port {
   QPointer<FinalBonusWindow> finalBonus_;
   FinalBonusFactory finalBonusFactory_;
   std::function<void()> exitAction_;
+  // The working folder as the game started in it, held open: the record goes there by this
+  // descriptor whatever the folder's name, and a folder removed meanwhile is told apart.
+  storage::Folder resultsFolder_ = storage::Folder::workingFolder();
 };
 
 }  // namespace ayaboshi::ui
