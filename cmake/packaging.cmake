@@ -49,7 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The window needs the Qt 6 Widgets and Svg runtime and its platform plugins, and a Japanese
 # font: without one every caption is empty boxes.
-set(ayaboshi_runtime_depends "qt6-qpa-plugins, fonts-ipafont-gothic | fonts-noto-cjk")
+set(ayaboshi_runtime_depends "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk")
 find_program(AYABOSHI_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(AYABOSHI_DPKG_SHLIBDEPS)
   # The libraries, with their least versions, read from the binaries themselves.

@@ -128,7 +128,8 @@ class Game {
   void endGame();
   void writeGameRecord();
   void writeLimitRecord();
-  void writeRecord(const std::string& record);
+  // `what`: the number that is lost, as the player reads it.
+  void writeRecord(const std::string& record, const std::string& what);
   void revealTick();
   void requestFinalBonusClose();
   void hideFinalBonusValues();

@@ -95,17 +95,24 @@ void Game::endGame() {
 
 // ---- the results file ----
 
-void Game::writeGameRecord() { writeRecord(gameRecord(s_.gameScore)); }
+void Game::writeGameRecord() {
+  writeRecord(gameRecord(s_.gameScore), "記録できなかった得点：" + std::to_string(s_.gameScore));
+}
 
-void Game::writeLimitRecord() { writeRecord(limitRecord(s_.bonusPlaysAwarded, s_.bonusPlaysLeft)); }
+void Game::writeLimitRecord() {
+  const int bonusPlay = s_.bonusPlaysAwarded - s_.bonusPlaysLeft + 1;
+  writeRecord(limitRecord(s_.bonusPlaysAwarded, s_.bonusPlaysLeft),
+              "記録できなかった打ち止め：ボーナスプレイ " + std::to_string(bonusPlay) + " 回目");
+}
 
-void Game::writeRecord(const std::string& record) {
+void Game::writeRecord(const std::string& record, const std::string& what) {
   const WriteError error = port_.writeResultsFile(record);
   if (error == WriteError::None) return;
-  // The game goes on; the player learns once that this record is missing, and why.
-  const std::string text = "結果ファイル kekka.txt に記録を書き込めませんでした。\n" +
-                           std::string(writeFailureReason(error)) +
-                           "\n前の記録があれば、そのまま残っています。";
+  // The game goes on; the player learns once where and why this record is missing, and
+  // whether an older one is still there.
+  std::string text = "結果ファイルに記録を書き込めませんでした。\n" + port_.resultsFilePath() + "\n" +
+                     std::string(writeFailureReason(error)) + "\n" + what;
+  if (port_.resultsFileExists()) text += "\n前の記録はそのまま残っています。";
   port_.messageBox({MessageKind::RecordNotWritten, text, kAppTitle, MessageButtons::Ok, MessageIcon::Warning});
 }
 

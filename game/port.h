@@ -3,6 +3,7 @@
 // replay trace implement it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "widgets.h"
@@ -61,6 +62,9 @@ class Port {
   virtual MessageAnswer messageBox(const MessageBox& box) = 0;
   // Replaces the results file whole, or leaves the previous one untouched.
   virtual WriteError writeResultsFile(std::string_view contents) = 0;
+  // For the player, when a write failed: where the file is, and whether it holds a record.
+  virtual std::string resultsFilePath() const { return "kekka.txt"; }
+  virtual bool resultsFileExists() const { return false; }
   virtual void exitProgram() = 0;
 };
 

@@ -376,6 +376,32 @@ INSTANTIATE_TEST_SUITE_P(Errors, WriteFailure,
                          ::testing::Values(WriteError::PermissionDenied, WriteError::NoSpace, WriteError::NotAFile,
                                            WriteError::FolderGone, WriteError::Other));
 
+// The message says where, why and what is lost; that the older record is still there only
+// when there is one.
+class WriteFailureMessage : public GameEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WriteFailureMessage, NamesThePathTheReasonAndTheScore) {
+  const bool hadRecord = GetParam();
+  if (hadRecord) h.port.file = gameRecord(777);
+  h.port.failWith = WriteError::PermissionDenied;
+  playBonus(1);
+  h.at(S + 1500);
+  ASSERT_EQ(h.port.boxes.size(), 2U);
+  const std::string& text = h.port.boxes[1].text;
+  EXPECT_EQ(h.port.boxes[1].icon, MessageIcon::Warning);
+  EXPECT_NE(text.find("\n/home/player/kekka.txt\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("書き込む権限がありません"), std::string::npos) << text;
+  const std::string lost = "記録できなかった得点：";
+  const auto at = text.find(lost);
+  ASSERT_NE(at, std::string::npos) << text;
+  const int32_t score = std::stoi(text.substr(at + lost.size()));
+  EXPECT_EQ(h.port.lastAttempt, gameRecord(score));
+  EXPECT_EQ(text.find("前の記録はそのまま残っています。") != std::string::npos, hadRecord) << text;
+  EXPECT_EQ(h.port.file.has_value(), hadRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(PreviousRecord, WriteFailureMessage, ::testing::Bool());
+
 TEST_F(GameEnd, LimitRecordThatCannotBeWrittenGivesOneMessageToo) {
   h.port.failWith = WriteError::NoSpace;
   playBonus(8);
@@ -385,6 +411,9 @@ TEST_F(GameEnd, LimitRecordThatCannotBeWrittenGivesOneMessageToo) {
   ASSERT_EQ(h.port.boxes.size(), 3U);
   EXPECT_EQ(h.port.boxes[0].text, "打ち止め！");
   EXPECT_EQ(h.port.boxes[1].icon, MessageIcon::Warning);
+  // The third bonus play of ten is what the lost "A" record counts.
+  EXPECT_NE(h.port.boxes[1].text.find("記録できなかった打ち止め：ボーナスプレイ 3 回目"), std::string::npos)
+      << h.port.boxes[1].text;
   EXPECT_EQ(h.port.boxes[2].text, "おわりです");
   EXPECT_EQ(h.port.writeAttempts, 1);  // and no "B" record in its place
 }

@@ -62,6 +62,7 @@ class RecordingPort final : public Port {
   std::vector<Write> writes;  // successful writes only
   std::optional<std::string> file;  // the results file as it stands
   int writeAttempts = 0;
+  std::string lastAttempt;  // what the latest write tried to put there
   std::vector<std::pair<Time, std::string>> windowEvents;  // "created", "destroyed", "open 1"...
   bool exited = false;
 
@@ -110,8 +111,11 @@ class RecordingPort final : public Port {
     boxes.push_back({now(), std::string(box.text), std::string(box.title), box.buttons, box.icon, answer});
     return answer;
   }
+  std::string resultsFilePath() const override { return "/home/player/kekka.txt"; }
+  bool resultsFileExists() const override { return file.has_value(); }
   WriteError writeResultsFile(std::string_view contents) override {
     ++writeAttempts;
+    lastAttempt = std::string(contents);
     if (failWith != WriteError::None) return failWith;
     writes.push_back({now(), std::string(contents)});
     file = std::string(contents);

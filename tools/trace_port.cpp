@@ -1,5 +1,6 @@
 #include "trace_port.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "folder.h"
@@ -139,6 +140,12 @@ WriteError TracePort::writeResultsFile(std::string_view contents) {
       recordSink_ ? recordSink_(contents) : storage::replaceFileAtomically(resultsDir_, kResultsFileName, contents);
   if (error == WriteError::None) line() << "file " << kResultsFileName << '\n';
   return error;
+}
+
+bool TracePort::resultsFileExists() const {
+  if (resultsDir_.empty()) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(resultsDir_ + "/" + std::string(kResultsFileName), error);
 }
 
 void TracePort::ignoredClick(std::string_view target) { line() << "ignored click " << target << '\n'; }

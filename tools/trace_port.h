@@ -45,6 +45,8 @@ class TracePort final : public Port, public TimerListener {
   void setWindowOpen(Window window, bool open) override;
   MessageAnswer messageBox(const MessageBox& box) override;
   WriteError writeResultsFile(std::string_view contents) override;
+  // The trace names the file as the game's folder holds it, the same on every machine.
+  bool resultsFileExists() const override;
   void exitProgram() override;
   void timerChanged(TimerId id, bool enabled, int32_t interval) override;
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "layout.h"
 #include "widget_factory.h"
@@ -9,7 +10,9 @@
 namespace ayaboshi::ui {
 
 FinalBonusWindow::FinalBonusWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog of the main window: the window manager keeps it in front of its owner, which
+    // it lies wholly inside at its designed place, and gives it no task-bar entry of its own.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
   setObjectName(toQString(kFinalBonusName));
   setWindowTitle(toQString(kFinalBonusTitle));
@@ -26,6 +29,10 @@ FinalBonusWindow::FinalBonusWindow(QWidget* parent)
   auto* close = qobject_cast<QPushButton*>(widget(Widget::FinalBonusClose));
   connect(close, &QPushButton::clicked, this, &FinalBonusWindow::closeClicked);
   close->setFocus();
+  // Enter and Esc are a click on 閉じる, refused where the click is.
+  auto* keys = new QShortcut(this);
+  keys->setKeys({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape});
+  connect(keys, &QShortcut::activated, close, &QPushButton::click);
 }
 
 void FinalBonusWindow::showOnScreen() {

@@ -66,7 +66,25 @@ void FitLabel::showEvent(QShowEvent* event) {
   QLabel::showEvent(event);
 }
 
-void FitLabel::fit() { fit_.apply(*this, text(), width()); }
+void FitLabel::setClearSpan(int left, int right) {
+  clearLeft_ = left;
+  clearRight_ = right;
+  fit();
+}
+
+double FitLabel::room() const {
+  const int w = width();
+  const int left = std::clamp(clearLeft_, 0, w);
+  const int right = clearRight_ < 0 ? w : std::clamp(clearRight_, left, w);
+  // The label places a line by whole pixels: a pixel less keeps its rounding inside.
+  const int slack = left > 0 || right < w ? 1 : 0;
+  const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+  if (across & Qt::AlignRight) return w - left - slack;
+  if (across & Qt::AlignHCenter) return std::min(w - 2 * left, 2 * right - w) - slack;
+  return right - slack;
+}
+
+void FitLabel::fit() { fit_.apply(*this, text(), room()); }
 
 FitButton::FitButton(const QString& text, const QFont& designFont, QWidget* parent)
     : QPushButton(text, parent), fit_(designFont) {

@@ -32,6 +32,11 @@ class FitLabel : public QLabel {
 
   double designPointSize() const { return fit_.design().pointSizeF(); }
   void setFittedText(const QString& text);
+  // The part across, in the label's own pixels, that its text may use where neighbours
+  // cover the rest of the box; the text keeps its alignment in the whole box.
+  void setClearSpan(int left, int right);
+  // Pixels across that the text may use at its alignment.
+  double room() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +46,8 @@ class FitLabel : public QLabel {
   void fit();
 
   FontFit fit_;
+  int clearLeft_ = 0;
+  int clearRight_ = -1;  // -1: the right edge
 };
 
 // The caption must fit inside the button's frame, not merely inside the widget.

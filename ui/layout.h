@@ -2,6 +2,7 @@
 // boxes in twips, fonts in points. Data only; the windows build themselves from it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -152,11 +153,48 @@ inline constexpr std::array<WidgetLayout, kWidgetCount> kLayout = [] {
       form2(W::FinalPieDayBonus, {3840, 3120, 2775, 855}, 36, Center),
       form2(W::FinalEqualsSign, {3840, 4200, 735, 495}, 18, Center),
       form2(W::FinalBonusTotal, {4800, 4200, 2175, 615}, 18, Left),
-      button(W::FinalBonusClose, {2040, 4920, 2655, 975}, 0),
+      // The window's own font at the labels' size; it shrinks if it ever needed to.
+      button(W::FinalBonusClose, {2040, 4920, 2655, 975}, 18),
   }};
 }();
 
 constexpr const WidgetLayout& layoutOf(Widget w) { return kLayout[static_cast<std::size_t>(w)]; }
+
+// Number labels whose boxes run under a neighbour's box: a long value keeps to the part of
+// the box between the neighbours, and shrinks there. A label that is its own neighbour has
+// none on that side. Label15 needs none: its box sits in the gap that Label16 leaves.
+struct Neighbours {
+  Widget widget;
+  Widget left;
+  Widget right;
+};
+inline constexpr std::array<Neighbours, 6> kNeighbours{{
+    {Widget::ProgressivePot, Widget::ProgressiveCaption, Widget::ProgressiveRate},      // the pot: its caption, the rate picture
+    {Widget::PlaysLeft, Widget::ProgressiveRate, Widget::PlaysLeft},      // plays left: the rate picture
+    {Widget::BewitchedPot, Widget::BewitchedCaption, Widget::PigeonCaption},  // the bewitched pot: 魔性…, ハト楓
+    {Widget::TripleHeroinesPrize, Widget::TripleHeroinesCaption, Widget::TripleHeroinesPrize},    // トリプルヒロインズ
+    {Widget::PlayPoints, Widget::PointsLine, Widget::PointsCaption},       // the points: で, ポイント
+    {Widget::GameScore, Widget::ScoreCaption, Widget::GameScore},      // the score: 合計
+}};
+
+// Pixels across, in the window: where a label's text may go.
+struct Span {
+  int left;
+  int right;
+};
+constexpr Span clearSpan(Widget w) {
+  const PixelRect own = pixels(layoutOf(w).box);
+  Span span{own.x, own.x + own.width};
+  for (const Neighbours& n : kNeighbours) {
+    if (n.widget != w) continue;
+    if (n.left != w) {
+      const PixelRect l = pixels(layoutOf(n.left).box);
+      span.left = std::max(span.left, l.x + l.width);
+    }
+    if (n.right != w) span.right = std::min(span.right, pixels(layoutOf(n.right).box).x);
+  }
+  return span;
+}
 
 namespace detail {
 // Every row in its widget's place, every box whole pixels: a slip in the table fails the build.
@@ -168,6 +206,12 @@ constexpr bool layoutIsSound() {
       if (v % kTwipsPerPixel != 0) return false;
     }
     if (l.box.width <= 0 || l.box.height <= 0 || l.pointSize < 0) return false;
+  }
+  // Every clear span lies in its box and keeps at least half of it.
+  for (const Neighbours& n : kNeighbours) {
+    const PixelRect own = pixels(layoutOf(n.widget).box);
+    const Span span = clearSpan(n.widget);
+    if (span.left < own.x || span.right > own.x + own.width || span.right - span.left < own.width / 2) return false;
   }
   return true;
 }

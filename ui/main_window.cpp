@@ -3,13 +3,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolTip>
+#include <QTranslator>
 #include <chrono>
 
 #include "final_bonus_window.h"
+#include "frame_placement.h"
 #include "layout.h"
 #include "picture_box.h"
 #include "widget_factory.h"
@@ -24,6 +30,14 @@ void setUpApplication() {
   QApplication::setApplicationName(QStringLiteral("ayaboshi"));
   QApplication::setWindowIcon(applicationIcon());
   QApplication::setFont(layoutFont(0));
+  // The standard buttons in Japanese (はい, いいえ), as on a Japanese desktop, whatever the locale.
+  auto* qtbase = new QTranslator(qApp);
+  if (qtbase->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(qtbase);
+  } else {
+    delete qtbase;
+  }
 }
 
 MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* parent)
@@ -37,7 +51,7 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
   buildClientArea();
   // Fixed frame: the window is exactly the menu bar over the client area.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  move(0, 0);
+  placeFrameAtTopLeft(*this);
 
   port_.setDriver(&driver_);
   port_.setMainWindow(this);
@@ -59,6 +73,9 @@ void MainWindow::buildMenu() {
   // From the final-bonus window too; a modal box still blocks it like a click.
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->setShortcutContext(Qt::ApplicationShortcut);
+  quit->setToolTip(QStringLiteral("ゲームを終了する（Ctrl+Q キー）"));
+  // A menu bar shows no tooltips of its own.
+  menuBar()->installEventFilter(this);
   connect(quit, &QAction::triggered, this, [this] { driver_.input([this] { return game_.chooseQuit(); }); });
 }
 
@@ -135,6 +152,27 @@ void MainWindow::nameForScreenReaders() {
   widget(Widget::StartButton)->setAccessibleDescription(QStringLiteral("カードを配る（S キーまたは Enter キー）"));
   widget(Widget::ChangeButton)->setAccessibleDescription(
       QStringLiteral("ホールドしていないカードを交換する（C キー）"));
+  // What the mouse finds says which key does the same.
+  widget(Widget::StartButton)->setToolTip(widget(Widget::StartButton)->accessibleDescription());
+  widget(Widget::ChangeButton)->setToolTip(widget(Widget::ChangeButton)->accessibleDescription());
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    widget(cardSlot(slot))->setToolTip(widget(cardSlot(slot))->accessibleName() +
+                                     QStringLiteral("をホールドする（%1 キー）").arg(slot + 1));
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == menuBar() && event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QAction* action = menuBar()->actionAt(help->pos());
+    if (action != nullptr) {
+      QToolTip::showText(help->globalPos(), action->toolTip(), menuBar());
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 FinalBonusWindow* MainWindow::makeFinalBonusWindow() {

@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+
+#include <sys/stat.h>
 
 #include "final_bonus_window.h"
 #include "fit_label.h"
@@ -14,6 +18,22 @@
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
+
+namespace {
+
+// The title bar also holds the window manager's icon and buttons.
+constexpr int kTitleBarExtras = 160;
+
+// A message box sizes itself to its text and buttons; a short text would cut its title.
+void widenForTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+  grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
+}  // namespace
 
 FinalBonusWindow* QtPort::finalBonusWindow() const { return finalBonus_; }
 
@@ -63,7 +83,10 @@ void QtPort::dropFinalBonusWindow() {
     if (kWidgets[i].window == Window::FinalBonus) widgets_[i] = nullptr;
   }
   if (finalBonus_ == nullptr) return;
+  const bool wasActive = finalBonus_->isActiveWindow();
   finalBonus_->hide();
+  // The keys go back to the main window at once, START's S and Enter among them.
+  if (wasActive && mainWindow_ != nullptr && mainWindow_->isVisible()) mainWindow_->activateWindow();
   // Later: the game may destroy it from inside a handler of its own button.
   finalBonus_->deleteLater();
   finalBonus_ = nullptr;
@@ -74,7 +97,9 @@ void QtPort::setWindowOpen(Window window, bool open) {
   if (open) {
     finalBonus_->showOnScreen();
   } else {
+    const bool wasActive = finalBonus_->isActiveWindow();
     finalBonus_->hide();
+    if (wasActive && mainWindow_ != nullptr && mainWindow_->isVisible()) mainWindow_->activateWindow();
   }
 }
 
@@ -93,6 +118,7 @@ MessageAnswer QtPort::messageBox(const MessageBox& box) {
     dialog.setStandardButtons(QMessageBox::Ok);
     dialog.setDefaultButton(QMessageBox::Ok);
   }
+  widenForTitle(dialog);
   const int answer = dialog.exec();
   if (box.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
@@ -100,6 +126,17 @@ MessageAnswer QtPort::messageBox(const MessageBox& box) {
 
 WriteError QtPort::writeResultsFile(std::string_view contents) {
   return storage::replaceFileAtomically(resultsFolder_, kResultsFileName, contents);
+}
+
+std::string QtPort::resultsFilePath() const {
+  // Only for the player to read: the write itself goes through the folder's descriptor.
+  return QDir::toNativeSeparators(resultsFolderPath_ + QLatin1Char('/') + toQString(kResultsFileName)).toStdString();
+}
+
+bool QtPort::resultsFileExists() const {
+  struct stat st {};
+  const std::string name(kResultsFileName);
+  return resultsFolder_.valid() && ::fstatat(resultsFolder_.fd(), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 void QtPort::exitProgram() {

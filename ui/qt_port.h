@@ -7,6 +7,8 @@
 #include <array>
 #include <functional>
 
+#include <QDir>
+
 #include "folder.h"
 #include "port.h"
 
@@ -41,6 +43,8 @@ class QtPort final : public Port {
   void setWindowOpen(Window window, bool open) override;
   MessageAnswer messageBox(const MessageBox& box) override;
   WriteError writeResultsFile(std::string_view contents) override;
+  std::string resultsFilePath() const override;
+  bool resultsFileExists() const override;
   void exitProgram() override;
 
  private:
@@ -55,6 +59,8 @@ class QtPort final : public Port {
   // The working folder as the game started in it, held open: the record goes there by this
   // descriptor whatever the folder's name, and a folder removed meanwhile is told apart.
   storage::Folder resultsFolder_ = storage::Folder::workingFolder();
+  // Its name as the player knows it, for messages.
+  QString resultsFolderPath_ = QDir::currentPath();
 };
 
 }  // namespace ayaboshi::ui

@@ -1,8 +1,8 @@
 // Remakes the README's screenshots from the real windows: a seeded game on a clock moved by
 // hand, so a build draws the same pictures every time. Run on the offscreen platform.
 //
-//   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, play-result.png,
-//                                        final-bonus.png and cards.png
+//   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, big-pots.png, quit-box.png,
+//                                        play-result.png, final-bonus.png and cards.png
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -109,12 +109,19 @@ int main(int argc, char** argv) {
     driver.tick();
   };
 
-  // The game's message boxes get their default answer as soon as they are up.
+  // The game's message boxes get their default answer as soon as they are up; the quit box
+  // is drawn, then answered No.
   int boxes = 0;
+  bool quitShot = false;
   QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
+    if (QAbstractButton* no = box->button(QMessageBox::No)) {
+      quitShot = save(*box, out.filePath(QStringLiteral("quit-box.png")));
+      no->click();
+      return;
+    }
     ++boxes;
     box->defaultButton()->click();
   });
@@ -130,6 +137,21 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   std::printf("held %s\n", qPrintable(PictureBox::describe(game.screen().state(cardSlot(0)).picture)));
   if (!save(window, out.filePath(QStringLiteral("main-window.png")))) return fail("cannot write main-window.png");
+
+  // The widest pots a long game reaches, as the game writes them, shrunk clear of their
+  // neighbours; then back to this play's own.
+  QtPort& port = window.port();
+  const std::string pot = game.screen().state(Widget::ProgressivePot).text;
+  const std::string bewitched = game.screen().state(Widget::BewitchedPot).text;
+  port.setText(Widget::ProgressivePot, "2147483647");
+  port.setText(Widget::BewitchedPot, "-168786200");
+  QApplication::processEvents();
+  if (!save(window, out.filePath(QStringLiteral("big-pots.png")))) return fail("cannot write big-pots.png");
+  port.setText(Widget::ProgressivePot, pot);
+  port.setText(Widget::BewitchedPot, bewitched);
+
+  // 終了 asks first, in Japanese; No leaves the play as it was.
+  if (!driver.input([&] { return game.chooseQuit(); }) || !quitShot) return fail("no quit box");
 
   // This play ends the game, with one トリプルヒロインズ and two ミートパイ記念日 on the record.
   game.mutableState().playsLeft = 0;

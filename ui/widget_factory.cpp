@@ -1,6 +1,9 @@
 #include "widget_factory.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
+#include <algorithm>
+#include <cmath>
 #include <QRadioButton>
 
 #include "fit_label.h"
@@ -20,6 +23,19 @@ QLabel* createLabel(const WidgetInfo& info, const WidgetLayout& layout, QWidget*
   palette.setColor(QPalette::WindowText,
                    layout.look == Look::Magenta ? toColor(kMagentaText) : QColor(Qt::black));
   label->setPalette(palette);
+  Span clear = clearSpan(layout.widget);
+  const PixelRect box = pixels(layout.box);
+  if (layout.widget == Widget::PointsMultiplier) {
+    // The multiplier sits in the gap of "×   …   で": clear of the ink of both signs.
+    const WidgetLayout& line = layoutOf(Widget::PointsLine);
+    const QString caption = toQString(widgetInfo(Widget::PointsLine).text);
+    const QFontMetricsF metrics(layoutFont(line.pointSize));
+    const int x = pixels(line.box).x;
+    clear.left = std::max(clear.left, x + static_cast<int>(std::ceil(metrics.boundingRect(caption.left(1)).right())) + 1);
+    clear.right = std::min(clear.right, x + static_cast<int>(metrics.horizontalAdvance(caption.chopped(1))) - 1);
+  }
+  if (clear.left != box.x || clear.right != box.x + box.width)
+    label->setClearSpan(clear.left - box.x, clear.right - box.x);
   switch (layout.look) {
     case Look::Banner:
       label->setBackgroundRole(QPalette::Button);

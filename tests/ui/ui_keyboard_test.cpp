@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ class KeyboardTest : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     QDir::setCurrent(dir_.path());
+    setUpApplication();  // the game's fonts and Qt's Japanese, as main() has them
   }
 
   void startKeys_data() {
@@ -179,6 +181,77 @@ class KeyboardTest : public QObject {
     QCOMPARE(texts, QStringList{QStringLiteral("終了しますか？")});
     QCOMPARE(rig.game().ended(), yes);
     QCOMPARE(rig.exits, yes ? 1 : 0);
+  }
+
+  // Enter and Esc in the final-bonus window are a click on 閉じる: refused while the values
+  // are revealed, closing it after; then S and Enter reach START in the main window at once.
+  void finalBonusKeys_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Esc") << Qt::Key_Escape << Qt::KeyboardModifiers();
+  }
+  void finalBonusKeys() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    BoxAnswerer boxes(QMessageBox::Yes);  // おわりです
+    rig.deal();
+    rig.game().mutableState().playsLeft = 0;  // this play ends the game
+    rig.press(Qt::Key_C);
+    for (int i = 0; i < 100 && rig.window.port().finalBonusWindow() == nullptr; ++i) rig.pass(100);
+    QPointer<FinalBonusWindow> bonus = rig.window.port().finalBonusWindow();
+    QVERIFY(bonus != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(bonus));
+
+    QTest::keyClick(bonus, key, modifiers);  // mid-reveal: refused, as the click is
+    QVERIFY(bonus != nullptr && bonus->isVisible());
+    rig.pass(1200);
+    QTest::keyClick(bonus, key, modifiers);
+    QTRY_VERIFY(bonus == nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&rig.window));
+    // The game gives START back in its own time.
+    for (int i = 0; i < 300 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);
+    QVERIFY(rig.enabled(Widget::StartButton));
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&rig.window));
+    rig.press(Qt::Key_S);
+    QVERIFY(rig.game().startLocked());
+  }
+
+  // The mouse finds the keys too: START, Change, each card and 終了 name theirs.
+  void tooltipsNameTheKeys() {
+    Rig rig;
+    const auto tip = [&](Widget w) { return rig.window.widget(w)->toolTip(); };
+    QVERIFY(tip(Widget::StartButton).contains(QStringLiteral("S キー")));
+    QVERIFY(tip(Widget::StartButton).contains(QStringLiteral("Enter キー")));
+    QVERIFY(tip(Widget::ChangeButton).contains(QStringLiteral("C キー")));
+    for (int slot = 0; slot < kSlotCount; ++slot)
+      QVERIFY2(tip(cardSlot(slot)).contains(QStringLiteral("%1 キー").arg(slot + 1)), qPrintable(tip(cardSlot(slot))));
+    auto* quit = rig.window.findChild<QAction*>(QStringLiteral("syur"));
+    QVERIFY(quit->toolTip().contains(QStringLiteral("Ctrl+Q")));
+  }
+
+  // The quit box in Japanese, as a Japanese desktop shows it, and wide enough for its title.
+  void quitBoxInJapanese() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QStringList buttons;
+    int width = 0;
+    int titleWidth = 0;
+    BoxAnswerer boxes(QMessageBox::No, [&](QMessageBox& box) {
+      for (QAbstractButton* b : box.buttons()) buttons << b->text().remove(QLatin1Char('&'));
+      width = box.width();
+      titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle());
+    });
+    rig.press(Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(boxes.answered(), 1);
+    buttons.sort();
+    QVERIFY2(buttons.size() == 2 && buttons.join(QLatin1Char(' ')).contains(QStringLiteral("はい")) &&
+                 buttons.join(QLatin1Char(' ')).contains(QStringLiteral("いいえ")),
+             qPrintable(buttons.join(QLatin1Char(','))));
+    QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(titleWidth)));
   }
 
   // While a message box is up the keys reach the game no more than the clicks do.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 
 #include "box_answerer.h"
 #include "final_bonus_window.h"
@@ -31,6 +32,8 @@ namespace {
 QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString nameOf(Widget w) { return qstr(widgetInfo(w).name); }
+
+QString label16Text() { return qstr(widgetInfo(Widget::PointsLine).text); }
 
 PictureBox* card(MainWindow& window, int slot) {
   return qobject_cast<PictureBox*>(window.widget(cardSlot(slot)));
@@ -203,7 +206,7 @@ class WindowTest : public QObject {
     row("Form2.Label2(2)", {3840, 3120, 2775, 855}, 36, "C", "opaque", "0");
     row("Form2.Label1(6)", {3840, 4200, 735, 495}, 18, "C", "opaque", "＝");
     hidden("Form2.Label3", {4800, 4200, 2175, 615}, 18, "L", "opaque", "0");
-    row("Form2.Command1", {2040, 4920, 2655, 975}, 0, "C", "", "閉じる");
+    row("Form2.Command1", {2040, 4920, 2655, 975}, 18, "C", "", "閉じる");
   }
   void asDesigned() {
     QFETCH(QString, name);
@@ -354,6 +357,66 @@ class WindowTest : public QObject {
     const QRectF ink = metrics.tightBoundingRect(text).translated(0, metrics.ascent());
     QVERIFY2(ink.top() >= -1 && ink.bottom() <= target->height(),
              qPrintable(QStringLiteral("ink %1 to %2").arg(ink.top()).arg(ink.bottom())));
+    window.port().windowDestroyed(Window::FinalBonus);
+  }
+
+  // Every number label shows its widest values whole, as drawn at the screen's density (the
+  // suite runs again at QT_SCALE_FACTOR=2): the ink stays inside the label's box and clear of
+  // the boxes of the neighbours that overlap it; the multiplier stays between × and で.
+  void numbersStayClear_data() {
+    QTest::addColumn<int>("widget");
+    QTest::addColumn<QString>("text");
+    const QStringList values{QStringLiteral("2147483647"), QStringLiteral("-2147483648"),
+                             QStringLiteral("1000000000"), QStringLiteral("-168786200"), QStringLiteral("10000"),
+                             QStringLiteral("0")};
+    for (const Widget w : {Widget::ProgressivePot, Widget::BewitchedPot, Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize,
+                           Widget::PlaysLeft, Widget::BonusPlaysLeft, Widget::PointsMultiplier, Widget::PlayPoints, Widget::GameScore,
+                           Widget::FinalTripleHeroinesBonus, Widget::FinalProgressiveBonus, Widget::FinalPieDayBonus, Widget::FinalBonusTotal}) {
+      for (const QString& v : values)
+        QTest::addRow("%s %s", widgetInfo(w).name.data(), qPrintable(v)) << int(w) << v;
+    }
+  }
+  void numbersStayClear() {
+    QFETCH(int, widget);
+    QFETCH(QString, text);
+    MainWindow window(RandomSource::seeded(1));
+    window.port().windowCreated(Window::FinalBonus);
+    const auto w = static_cast<Widget>(widget);
+    showOnScreen(window, w);
+    window.port().setText(w, text.toStdString());
+    auto* label = qobject_cast<FitLabel*>(window.port().widget(w));
+    QCOMPARE(label->text(), text);  // the text as the game wrote it
+
+    // The ink, in the label's own logical pixels, from a drawing at the screen's density.
+    const qreal dpr = label->devicePixelRatioF();
+    QImage image((QSizeF(label->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    label->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QRgb background = image.pixel(0, 0);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) == background) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    QVERIFY2(right >= 0, "nothing drawn");
+    const double inkLeft = left / dpr, inkRight = (right + 1) / dpr, inkBottom = (bottom + 1) / dpr;
+    const QString where = QStringLiteral("ink %1..%2 (bottom %3) at dpr %4").arg(inkLeft).arg(inkRight).arg(inkBottom).arg(dpr);
+
+    // Where it may go: its box less its neighbours' boxes, or the gap of Label16.
+    const PixelRect box = pixels(layoutOf(w).box);
+    Span clear = clearSpan(w);
+    if (w == Widget::PointsMultiplier) {
+      const QFontMetricsF points(window.widget(Widget::PointsLine)->font());
+      const PixelRect line = pixels(layoutOf(Widget::PointsLine).box);
+      const QString caption = label16Text();
+      clear.left = std::max(clear.left, line.x + int(std::ceil(points.boundingRect(caption.left(1)).right())));
+      clear.right = std::min(clear.right, line.x + int(points.horizontalAdvance(caption.chopped(1))));
+    }
+    QVERIFY2(inkLeft >= clear.left - box.x && inkRight <= clear.right - box.x, qPrintable(where));
+    QVERIFY2(inkBottom <= box.height, qPrintable(where));
     window.port().windowDestroyed(Window::FinalBonus);
   }
 

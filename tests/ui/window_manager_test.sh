@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The game's window under a real X server and window manager (Xvfb, openbox), checked from
+# outside as a player meets it: the decorated frame in the screen's top-left corner and whole
+# on screen, the client area at its size; after a game over the message box wide enough for
+# its title, the final-bonus window owned by the main window and still in front of it after
+# the main window is clicked; Enter closing it, and S reaching START in the main window.
+#
+#   window_manager_test.sh RIG [SHOTDIR]
+# The X display: $AYABOSHI_TEST_DISPLAY if set, else the first free one Xvfb finds.
+# Exit 77 (skipped) when Xvfb, openbox or xdotool are missing.
+set -euo pipefail
+rig=$1
+shots=${2:-}
+for tool in Xvfb openbox xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -n 20 "$log"; done
+  exit 1
+}
+
+if [ -n "${AYABOSHI_TEST_DISPLAY:-}" ]; then
+  # A server of a run just before may still be going away.
+  for _ in $(seq 50); do [ -e "/tmp/.X${AYABOSHI_TEST_DISPLAY}-lock" ] || break; sleep 0.1; done
+  Xvfb ":$AYABOSHI_TEST_DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  display=$AYABOSHI_TEST_DISPLAY
+  for _ in $(seq 50); do xdpyinfo -display ":$display" >/dev/null 2>&1 && break; sleep 0.1; done
+else
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
+fi
+export DISPLAY=":$display"
+xdpyinfo >/dev/null 2>&1 || fail "no X server on $DISPLAY"
+echo "display $DISPLAY"
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+shot() { if [ -n "$shots" ]; then mkdir -p "$shots"; xwd -root -silent >"$shots/$1.xwd" 2>/dev/null || true; fi; }
+
+# Waits for a top-level window whose title is exactly $1, and prints the ids (newest last).
+windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+wait_for() {
+  local name=$1 count=$2
+  for _ in $(seq 200); do
+    [ "$(windows "$name" | wc -l)" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  fail "no window '$name' (wanted $count)"
+}
+# Frame extents left right top bottom, and the client's absolute position and size.
+extents() {
+  local e
+  e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g')
+  echo "${e:-0 0 0 0}"
+}
+client() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
+
+title="綾星カードゲーム"
+QT_QPA_PLATFORM=xcb "$rig" 20 >"$work/rig.log" 2>&1 &
+pids+=($!)
+wait_for "$title" 1
+main=$(windows "$title" | head -n1)
+# The window manager decorates it and the game then moves the frame to the corner.
+for _ in $(seq 300); do
+  read -r l r t b <<<"$(extents "$main")"
+  read -r x y w h <<<"$(client "$main")"
+  [ "$t" -gt 0 ] && [ $((x - l)) -eq 0 ] && [ $((y - t)) -eq 0 ] && break
+  sleep 0.05
+done
+read -r sw sh <<<"$(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')"
+echo "main window: client ${w}x${h} at $x,$y; frame extents l=$l r=$r t=$t b=$b; screen ${sw}x${sh}"
+shot main-window
+[ "$t" -gt 0 ] || fail "the window manager drew no title bar"
+[ $((x - l)) -eq 0 ] && [ $((y - t)) -eq 0 ] || fail "frame at $((x - l)),$((y - t)), not in the top-left corner"
+[ $((x + w + r)) -le "$sw" ] && [ $((y + h + b)) -le "$sh" ] || fail "frame runs off the screen"
+[ "$w" -eq 764 ] || fail "client area $w wide, not 764"
+
+# The game plays itself to its end; "おわりです" is a second window of the same title.
+for _ in $(seq 600); do grep -q 'game over' "$work/rig.log" && break; sleep 0.05; done
+grep -q 'game over' "$work/rig.log" || fail "the game did not end"
+wait_for "$title" 2
+box=$(windows "$title" | grep -vx "$main" | tail -n1)
+read -r bl br bt bb <<<"$(extents "$box")"
+read -r bx by bw bh <<<"$(client "$box")"
+echo "game-over box: ${bw}x${bh}"
+shot game-over-box
+[ "$bw" -ge 250 ] || fail "the game-over box is $bw wide: its title is cut"
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+
+wait_for "ぼーなす" 1
+bonus=$(windows "ぼーなす" | head -n1)
+owner=$(xprop -id "$bonus" WM_TRANSIENT_FOR | awk '{print $NF}')
+[ "$((owner))" -eq "$((main))" ] || fail "the final-bonus window is not owned by the main window ($owner)"
+read -r fx fy fw fh <<<"$(client "$bonus")"
+echo "final-bonus window: client ${fw}x${fh} at $fx,$fy"
+[ "$fx" -eq 15 ] && [ "$fy" -eq 23 ] || fail "the final-bonus window is not at its place (15, 23)"
+
+# A click on the main window, away from the final-bonus window: it must stay in front.
+xdotool mousemove $((x + 700)) $((y + 500)) click 1
+sleep 0.5
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+pos() { local i=0; for id in $stacking; do [ "$((id))" -eq "$(($1))" ] && echo $i; i=$((i + 1)); done; }
+echo "stacking (bottom to top): $stacking"
+shot after-click
+[ "$(pos "$bonus")" -gt "$(pos "$main")" ] || fail "the final-bonus window went behind the main window"
+xwininfo -id "$bonus" | grep -q IsViewable || fail "the final-bonus window is not shown"
+
+# Enter in the final-bonus window, once its values are revealed, closes it like 閉じる.
+sleep 1.5
+xdotool windowactivate --sync "$bonus" key --clearmodifiers Return
+for _ in $(seq 100); do [ -z "$(windows "ぼーなす")" ] && break; sleep 0.05; done
+[ -z "$(windows "ぼーなす")" ] || fail "Enter did not close the final-bonus window"
+# S goes to START at once: the main window has the keys again.
+sleep 0.3
+xdotool key --clearmodifiers s
+for _ in $(seq 100); do grep -q '^start' "$work/rig.log" && break; sleep 0.05; done
+grep -q '^start' "$work/rig.log" || fail "S did not reach START after the final-bonus window closed"
+shot after-start
+echo "PASS"
