@@ -49,7 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The window needs the Qt 6 Widgets and Svg runtime and its platform plugins, and a Japanese
 # font: without one every caption is empty boxes.
-set(ayaboshi_runtime_depends "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk")
+set(ayaboshi_runtime_depends
+    "qt6-qpa-plugins, qt6-translations-l10n, libqt6sql6-sqlite, fonts-ipafont-gothic | fonts-noto-cjk")
 find_program(AYABOSHI_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(AYABOSHI_DPKG_SHLIBDEPS)
   # The libraries, with their least versions, read from the binaries themselves.
@@ -57,7 +58,7 @@ if(AYABOSHI_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ayaboshi_runtime_depends}")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6widgets6, libqt6svg6, libqt6gui6, libqt6core6, ${ayaboshi_runtime_depends}")
+      "libqt6widgets6, libqt6svg6, libqt6sql6, libqt6gui6, libqt6core6, ${ayaboshi_runtime_depends}")
 endif()
 
 # Tags lintian raises that do not apply here, each with its reason.

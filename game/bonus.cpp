@@ -3,14 +3,11 @@
 #include <array>
 
 #include "game.h"
+#include "payout_tables.h"
 
 namespace ayaboshi {
 
 namespace {
-
-// ３カードチャンス: a roll 0..99 lowers the step from 7 while it is below each bound in turn.
-constexpr std::array<int16_t, 6> kFactorStepBounds{95, 85, 75, 60, 40, 20};
-constexpr std::array<int32_t, 8> kFactorOfStep{0, 1, 2, 3, 5, 10, 20, 100};
 
 // The roulette's stops: the roll bound (exclusive) that gives each stop, tested in order,
 // and what each stop pays.
@@ -45,14 +42,6 @@ constexpr int32_t kFastLight = 20;
 constexpr int32_t kSlowLight = 100;
 constexpr int32_t kSlowestLight = 300;
 constexpr int32_t kTeaseRest = 1500;
-
-int16_t factorStep(int16_t r) {
-  int16_t step = 7;
-  for (const int16_t bound : kFactorStepBounds) {
-    if (r < bound) --step;
-  }
-  return step;
-}
 
 // Moves that bring the light from the middle, moving up, to light target - 1.
 int16_t rouletteMoves(int16_t target, int16_t d) {
@@ -103,7 +92,7 @@ void Game::threeCardPauseTick() {
 }
 
 void Game::threeCardRevealTick() {
-  const int16_t step = factorStep(roll(0, 99));
+  const int16_t step = factorStep(roll(0, kFactorRolls - 1));
   showFace(s_.threeCardSlot, static_cast<FaceIndex>(face::FirstNumberCard - 1 + step));
   s_.threeCardFactor *= kFactorOfStep[static_cast<std::size_t>(step)];
   if (s_.threeCardSlot == 2) {

@@ -10,20 +10,9 @@ void Game::drawChangeCard() { drawCard(s_.changeSlot, kRedrawHeroineThreshold); 
 
 void Game::drawCard(int16_t slot, int16_t heroineThreshold) {
   random_.reseed();
-  s_.drawRoll = s_.heroineChanceActive == 1 ? roll(kLowestHeroineChanceRoll, kHighestRoll)
-                                            : roll(kLowestRoll, kHighestRoll);
-  if (s_.ringState == 1) {
-    if (slot == 0) s_.drawRoll = kRingLeftRoll;
-    if (slot == 2) s_.drawRoll = kRingRightRoll;
-  }
-  if (s_.bonusPlaysLeft > 0 && slot == 1) {
-    s_.drawRoll = static_cast<int16_t>(s_.bonusFaceSelector + kBonusRollBase);
-  }
-  if (s_.bonusPlaysLeft == 0) {
-    if (slot == 1) s_.drawRoll = kFixedMiddleRoll;
-    if (slot == 2) s_.drawRoll = kFixedRightRoll;
-  }
-
+  const int16_t rolled = s_.heroineChanceActive == 1 ? roll(kLowestHeroineChanceRoll, kHighestRoll)
+                                                      : roll(kLowestRoll, kHighestRoll);
+  s_.drawRoll = decidedRoll(rolled, slot, s_.ringState == 1, s_.bonusPlaysLeft > 0, s_.bonusFaceSelector);
   CardKind kind = 0;
   FaceIndex face = 0;
   if (s_.drawRoll > kBonusRollBase) {

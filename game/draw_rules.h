@@ -28,4 +28,22 @@ constexpr CardKind kindOfRoll(int16_t roll, int16_t heroineThreshold) {
   return roll >= heroineThreshold ? static_cast<CardKind>(roll % 3) : static_cast<CardKind>(roll % 12 + 3);
 }
 
+// The roll that decides a slot's card, from the roll drawn: the fixed cards of ordinary plays
+// and of the play after a ring play, and the special card in a bonus play's middle (a roll
+// above 100).
+constexpr int16_t decidedRoll(int16_t rolled, int16_t slot, bool afterRingPlay, bool bonusPlay,
+                              int16_t bonusFaceSelector) {
+  int16_t roll = rolled;
+  if (afterRingPlay) {
+    if (slot == 0) roll = kRingLeftRoll;
+    if (slot == 2) roll = kRingRightRoll;
+  }
+  if (bonusPlay && slot == 1) roll = static_cast<int16_t>(bonusFaceSelector + kBonusRollBase);
+  if (!bonusPlay) {
+    if (slot == 1) roll = kFixedMiddleRoll;
+    if (slot == 2) roll = kFixedRightRoll;
+  }
+  return roll;
+}
+
 }  // namespace ayaboshi

@@ -144,6 +144,7 @@ class Game {
   int16_t revealStep_ = 0;  // the final-bonus window's own counter
   bool ended_ = false;
   TickObserver tickObserver_;
+  GameSummary summary_;  // of the game running, for the history
 };
 
 }  // namespace ayaboshi

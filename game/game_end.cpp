@@ -79,9 +79,13 @@ void Game::endGame() {
     total += value;
   }
   screen_.setNumber(Widget::FinalBonusTotal, total);
+  summary_.score = s_.gameScore;
+  summary_.finalBonus = total;
   // A score near the top of its range stops there rather than wrapping into the negative.
   s_.gameScore = saturatingAdd(s_.gameScore, total);
   if (s_.gameRecordPending == 1) writeGameRecord();
+  port_.gameEnded(summary_);
+  summary_ = {};
   s_.gameRecordPending = 1;
   screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
@@ -106,6 +110,9 @@ void Game::writeLimitRecord() {
 }
 
 void Game::writeRecord(const std::string& record, const std::string& what) {
+  const RecordCheck written = checkRecord(record);
+  summary_.recordKind = written.tag;
+  summary_.recordValue = written.number;
   const WriteError error = port_.writeResultsFile(record);
   if (error == WriteError::None) return;
   // The game goes on; the player learns once where and why this record is missing, and

@@ -136,6 +136,8 @@ void Game::startPlay() {
     --s_.bonusPlaysLeft;
     if (s_.bonusPlaysLeft > 0) chooseBonusFace();
   }
+  ++summary_.plays;
+  if (s_.bonusPlaysLeft > 0) ++summary_.bonusPlays;
   screen_.setNumber(Widget::BonusPlaysLeft, s_.bonusPlaysLeft);
   if (s_.bonusPlaysLeft == 0) screen_.setVisible(Widget::BonusPlaysLeft, false);
   s_.kindCounts.fill(0);

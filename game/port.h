@@ -3,6 +3,7 @@
 // replay trace implement it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ constexpr MessageAnswer defaultAnswer(MessageButtons buttons) {
   return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
 }
 
+// What a finished game leaves for the player's history, reported after its record is written.
+struct GameSummary {
+  char recordKind = 'B';     // 'B' a finished game, 'A' stopped at the payout limit
+  int64_t recordValue = 0;   // the record's first line, as in the results file
+  int32_t score = 0;         // the game score before the final bonus
+  int32_t finalBonus = 0;
+  int32_t plays = 0;         // every START, bonus plays included
+  int32_t bonusPlays = 0;
+  int16_t bestHand = 46;     // the smallest rank that came; 46 when none did
+};
+
 // FolderGone: the working folder was removed while the game ran.
 enum class WriteError : uint8_t { None, PermissionDenied, NoSpace, NotAFile, FolderGone, Other };
 
@@ -66,6 +78,8 @@ class Port {
   virtual std::string resultsFilePath() const { return "kekka.txt"; }
   virtual bool resultsFileExists() const { return false; }
   virtual void exitProgram() = 0;
+  // A game is over and its record written. Screens that keep no history ignore it.
+  virtual void gameEnded(const GameSummary& /*summary*/) {}
 };
 
 }  // namespace ayaboshi

@@ -5,22 +5,15 @@
 #include "arithmetic.h"
 #include "game.h"
 #include "hand_table.h"
+#include "payout_tables.h"
 
 namespace ayaboshi {
 
 namespace {
 
-constexpr int32_t kProgressivePotStart = 10000;
-constexpr int32_t kBewitchedPotStart = -1000;
 constexpr int32_t kPotCeiling = 1000000000;
 constexpr int32_t kBewitchedPotFloor = -1000000000;
-constexpr double kPointsLimit = 1000000000.0;
-constexpr int32_t kGoldFactorCap = 10000;
 constexpr int kPotTicks = 100;
-
-// The multiplier of the repeat rule: a repeatable rank again in the next play.
-constexpr int32_t kFirstRepeat = 25;
-constexpr int32_t kLongRepeat = 500;
 
 struct RateBand {
   int16_t aboveRoll;
@@ -29,21 +22,6 @@ struct RateBand {
 // Tested in order; the last band whose roll is exceeded holds.
 constexpr RateBand kRateBands[] = {{0, 1}, {40, 2}, {70, 5}, {90, 50}};
 
-// Prize values by roll band: 1-45, 46-90, 91-99, 100.
-struct PrizeBands {
-  int32_t values[4];
-};
-constexpr PrizeBands kPieDayPrizes{{8000, 16000, 40000, 400000}};
-constexpr PrizeBands kPigeonPrizes{{4000, 2000, 50000, 50000}};
-constexpr PrizeBands kTripleHeroinesPrizes{{2000, 4000, 10000, 100000}};
-
-int32_t prizeFor(const PrizeBands& bands, int16_t roll) {
-  if (roll <= 45) return bands.values[0];
-  if (roll <= 90) return bands.values[1];
-  if (roll <= 99) return bands.values[2];
-  return bands.values[3];
-}
-
 }  // namespace
 
 // ---- evaluation ----
@@ -51,6 +29,7 @@ int32_t prizeFor(const PrizeBands& bands, int16_t roll) {
 void Game::evaluateHand() {
   if (s_.ringState == 2) --s_.kindCounts[kind::Kaede];  // the ring is no 楓
   s_.handRank = rankHand(s_.kindCounts, s_.ringState == 2, s_.charmInPlay == 1);
+  if (s_.handRank < summary_.bestHand) summary_.bestHand = s_.handRank;
   screen_.setText(Widget::HandText, handRow(s_.handRank).text);
   sideEffectsBeforeSettlement();
   settleHand();
@@ -72,18 +51,13 @@ void Game::sideEffectsBeforeSettlement() {
 
 void Game::settleHand() {
   s_.charmInPlay = 0;
-  s_.multiplier = s_.savedMultiplier;
-  if (s_.handRank == s_.repeatRank) {
-    s_.multiplier = (s_.multiplier == kFirstRepeat || s_.multiplier == kLongRepeat) ? kLongRepeat : kFirstRepeat;
-  } else {
-    s_.multiplier = 1;
-  }
+  s_.multiplier = repeatMultiplier(s_.savedMultiplier, s_.handRank, s_.repeatRank);
   s_.savedMultiplier = static_cast<int16_t>(s_.multiplier);
   if (s_.bonusPlaysLeft > 0) s_.multiplier *= s_.bonusFaceValue;
   s_.repeatRank = s_.handRank < kFirstUnrepeatableRank ? s_.handRank : int16_t{0};
 
   // The penalty is drawn on every evaluation, also when the table's points replace it.
-  s_.basePoints = -roll(30, 200);
+  s_.basePoints = -roll(kPenaltyLowest, kPenaltyHighest);
   switch (handRow(s_.handRank).pays) {
     case Pays::Fixed: s_.basePoints = handRow(s_.handRank).points; break;
     case Pays::TripleHeroinesPrize: s_.basePoints = s_.tripleHeroinesPrize; break;
@@ -173,12 +147,8 @@ void Game::settlePlay() {
   // Repeat rule, bonus face and gold cards can together pass the 32-bit range: the products
   // and the score saturate, and the limit below brings the points back within ±1000000000.
   if (s_.handRank != kNoHand) s_.multiplier = saturatingMultiply(s_.multiplier, s_.goldFactor);
-  // basePoints is never 0 (every rank pays something non-zero); guard the division anyway.
-  const double limit = s_.basePoints == 0 ? kPointsLimit
-                                          : std::fabs(roundHalfEven(kPointsLimit / s_.basePoints));
   screen_.setNumber(Widget::PointsMultiplier, s_.multiplier);
-  if (s_.multiplier > limit) s_.multiplier = static_cast<int32_t>(limit);
-  s_.basePoints = saturatingMultiply(s_.multiplier, s_.basePoints);
+  s_.basePoints = settledPoints(s_.multiplier, s_.basePoints);
   s_.multiplier = keep;
   screen_.setNumber(Widget::PlayPoints, s_.basePoints);
   s_.gameScore = saturatingAdd(s_.gameScore, s_.basePoints);

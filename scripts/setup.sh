@@ -7,7 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-          qt6-translations-l10n libgtest-dev libgmock-dev fonts-ipafont-gothic desktop-file-utils appstream
+          qt6-translations-l10n libqt6sql6-sqlite libgtest-dev libgmock-dev fonts-ipafont-gothic desktop-file-utils appstream
           binutils util-linux xvfb openbox xdotool x11-utils)
 
 missing=()

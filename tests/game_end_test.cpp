@@ -47,6 +47,15 @@ TEST_F(GameEnd, LastBonusPlayEndsTheGameAtThePostPlayStepsSecondTick) {
   EXPECT_EQ(h.port.boxes[0].icon, MessageIcon::None);
   ASSERT_EQ(h.port.writes.size(), 1U);
   EXPECT_EQ(h.port.writes[0].contents, gameRecord(-200));
+  // Reported for the history after the record: what the file got, and the game's own figures.
+  ASSERT_EQ(h.port.games.size(), 1U);
+  EXPECT_EQ(h.port.games[0].recordKind, 'B');
+  EXPECT_EQ(h.port.games[0].recordValue, -200);
+  EXPECT_EQ(h.port.games[0].score, -200);
+  EXPECT_EQ(h.port.games[0].finalBonus, 0);
+  EXPECT_EQ(h.port.games[0].plays, 1);
+  EXPECT_EQ(h.port.games[0].bonusPlays, 1);
+  EXPECT_EQ(h.port.games[0].bestHand, 46);  // no hand
   EXPECT_TRUE(h.game.screen().open(Window::FinalBonus));
   // A fresh game.
   EXPECT_EQ(h.s().playsLeft, 1);
@@ -257,6 +266,10 @@ TEST_P(PayoutLimit, ScoreAboveOneAndAHalfThousandMillionStopsTheGame) {
   ASSERT_EQ(h.port.writes.size(), 1U);
   EXPECT_EQ(h.port.writes[0].contents, limitRecord(10, 8));
   EXPECT_EQ(h.port.writes[0].contents.substr(0, 8), "3\r\n\"A\"\r\n");
+  // The history hears of the A record, not of a B one.
+  ASSERT_EQ(h.port.games.size(), 1U);
+  EXPECT_EQ(h.port.games[0].recordKind, 'A');
+  EXPECT_EQ(h.port.games[0].recordValue, 3);
   EXPECT_EQ(h.s().gameRecordPending, 1);
   EXPECT_EQ(h.s().gameScore, 0);
   EXPECT_EQ(h.s().bonusPlaysLeft, 0);

@@ -60,6 +60,7 @@ class RecordingPort final : public Port {
   std::vector<Change> changes;
   std::vector<Box> boxes;
   std::vector<Write> writes;  // successful writes only
+  std::vector<GameSummary> games;  // reported game overs
   std::optional<std::string> file;  // the results file as it stands
   int writeAttempts = 0;
   std::string lastAttempt;  // what the latest write tried to put there
@@ -97,6 +98,7 @@ class RecordingPort final : public Port {
   void setEnabled(Widget w, bool enabled) override { record(w, "enabled", enabled ? "1" : "0"); }
   void setPicture(Widget w, Picture picture) override { record(w, "picture", pictureName(picture)); }
   void setValue(Widget w, bool lit) override { record(w, "value", lit ? "1" : "0"); }
+  void gameEnded(const GameSummary& game) override { games.push_back(game); }
   void windowCreated(Window) override { windowEvents.emplace_back(now(), "created"); }
   void windowDestroyed(Window) override { windowEvents.emplace_back(now(), "destroyed"); }
   void setWindowOpen(Window, bool open) override {

@@ -7,7 +7,7 @@
 
 #include "ayaboshi_version.h"
 #include "input_file.h"
-#include "odds.h"
+#include "odds_command.h"
 #include "printable.h"
 #include "replay.h"
 #include "stats.h"

@@ -14,6 +14,7 @@
 #include <QTranslator>
 #include <chrono>
 
+#include "extras.h"
 #include "final_bonus_window.h"
 #include "frame_placement.h"
 #include "layout.h"
@@ -62,6 +63,7 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
   wireInputs();
   wireKeys();
   nameForScreenReaders();
+  new Extras(*this);  // its windows come when asked for
 
   game_.load();
   driver_.start();

@@ -28,6 +28,8 @@ class QtPort final : public Port {
   // What ends the process once the windows are closed; tests that have no event loop to
   // leave replace it.
   void setExitAction(std::function<void()> action) { exitAction_ = std::move(action); }
+  // Hears of every finished game, after its record is written: the history keeps it.
+  void setGameEndedListener(std::function<void(const GameSummary&)> listener) { gameEnded_ = std::move(listener); }
 
   void bind(Widget w, QWidget* widget) { widgets_[static_cast<std::size_t>(w)] = widget; }
   QWidget* widget(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
@@ -46,6 +48,9 @@ class QtPort final : public Port {
   std::string resultsFilePath() const override;
   bool resultsFileExists() const override;
   void exitProgram() override;
+  void gameEnded(const GameSummary& summary) override {
+    if (gameEnded_) gameEnded_(summary);
+  }
 
  private:
   void dropFinalBonusWindow();
@@ -56,6 +61,7 @@ class QtPort final : public Port {
   QPointer<FinalBonusWindow> finalBonus_;
   FinalBonusFactory finalBonusFactory_;
   std::function<void()> exitAction_;
+  std::function<void(const GameSummary&)> gameEnded_;
   // The working folder as the game started in it, held open: the record goes there by this
   // descriptor whatever the folder's name, and a folder removed meanwhile is told apart.
   storage::Folder resultsFolder_ = storage::Folder::workingFolder();

@@ -1,8 +1,9 @@
 // Remakes the README's screenshots from the real windows: a seeded game on a clock moved by
 // hand, so a build draws the same pictures every time. Run on the offscreen platform.
 //
-//   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, big-pots.png, quit-box.png,
-//                                        play-result.png, final-bonus.png and cards.png
+//   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, hint.png, rules.png,
+//                                        big-pots.png, quit-box.png, play-result.png,
+//                                        final-bonus.png, stats.png and cards.png
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "extras.h"
 #include "final_bonus_window.h"
+#include "hint_window.h"
+#include "rules_window.h"
+#include "stats_window.h"
 #include "main_window.h"
 #include "picture_box.h"
 #include "widget_factory.h"
@@ -39,6 +44,24 @@ bool save(QWidget& widget, const QString& path) {
   const QPixmap shot = widget.grab();
   if (!shot.save(path, "PNG", 0)) return false;  // 0: the tightest compression
   std::printf("%s %dx%d\n", qPrintable(path), shot.width(), shot.height());
+  return true;
+}
+
+// Two windows in one picture, the second at the first's right, as they stand on screen.
+bool saveSideBySide(QWidget& left, QWidget& right, const QString& path) {
+  const QPixmap a = left.grab();
+  const QPixmap b = right.grab();
+  const qreal dpr = a.devicePixelRatio();
+  const QSize logical(a.width() / dpr + 12 + b.width() / dpr, std::max(a.height() / dpr, 40 + b.height() / dpr));
+  QPixmap both((QSizeF(logical) * dpr).toSize());
+  both.setDevicePixelRatio(dpr);
+  both.fill(Qt::white);
+  QPainter painter(&both);
+  painter.drawPixmap(0, 0, a);
+  painter.drawPixmap(QPointF(a.width() / dpr + 12, 40), b);
+  painter.end();
+  if (!both.save(path, "PNG", 0)) return false;
+  std::printf("%s %dx%d\n", qPrintable(path), both.width(), both.height());
   return true;
 }
 
@@ -99,6 +122,10 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch;
   if (!scratch.isValid() || !QDir::setCurrent(scratch.path())) return fail("no scratch folder");
 
+  // The history and the settings of these games stay in the scratch folder.
+  qputenv("XDG_DATA_HOME", QDir(scratch.path()).filePath(QStringLiteral("data")).toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+
   qint64 clock = 0;
   MainWindow window(RandomSource::seeded(seed), [&clock] { return clock; });
   window.port().setExitAction([] {});
@@ -138,6 +165,18 @@ int main(int argc, char** argv) {
   std::printf("held %s\n", qPrintable(PictureBox::describe(game.screen().state(cardSlot(0)).picture)));
   if (!save(window, out.filePath(QStringLiteral("main-window.png")))) return fail("cannot write main-window.png");
 
+  // The hint beside the same play, as the player sees the two windows.
+  Extras& extras = *window.findChild<Extras*>();
+  extras.setHintWanted(true);
+  QApplication::processEvents();
+  if (extras.hintWindow() == nullptr) return fail("no hint");
+  if (!saveSideBySide(window, *extras.hintWindow(), out.filePath(QStringLiteral("hint.png")))) return fail("cannot write hint.png");
+  extras.setHintWanted(false);
+  extras.showRules();
+  QApplication::processEvents();
+  if (!save(*extras.rulesWindow(), out.filePath(QStringLiteral("rules.png")))) return fail("cannot write rules.png");
+  extras.rulesWindow()->close();
+
   // The widest pots a long game reaches, as the game writes them, shrunk clear of their
   // neighbours; then back to this play's own.
   QtPort& port = window.port();
@@ -167,6 +206,24 @@ int main(int argc, char** argv) {
   pass(1200);  // the values and the total revealed
   QApplication::processEvents();
   if (!save(*bonus, out.filePath(QStringLiteral("final-bonus.png")))) return fail("cannot write final-bonus.png");
+
+  // A few more games for the history, each the last bonus play of an award, so that it ends
+  // after one play as a real game does.
+  for (int g = 0; g < 7; ++g) {
+    boxes = 0;
+    for (int i = 0; i < 1200 && !game.screen().clickable(Widget::StartButton); ++i) pass(100);
+    game.mutableState().bonusPlaysAwarded = 10;
+    game.mutableState().bonusPlaysLeft = 2;
+    game.mutableState().finalBonusCounts = {static_cast<int16_t>(g % 3), static_cast<int16_t>(g % 2), static_cast<int16_t>(g % 4)};
+    if (!driver.input([&] { return game.clickStart(); })) return fail("START refused");
+    pass(1500);
+    if (!driver.input([&] { return game.clickChange(); })) return fail("Change refused");
+    for (int i = 0; i < 200 && boxes == 0; ++i) pass(100);
+    pass(1200);
+  }
+  extras.showStats();
+  QApplication::processEvents();
+  if (!save(*extras.statsWindow(), out.filePath(QStringLiteral("stats.png")))) return fail("cannot write stats.png");
 
   const QImage sheet = pictureSheet(window.devicePixelRatioF());
   const QString sheetPath = out.filePath(QStringLiteral("cards.png"));

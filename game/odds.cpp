@@ -1,0 +1,289 @@
+#include "odds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "arithmetic.h"
+#include "draw_rules.h"
+#include "payout_tables.h"
+
+namespace ayaboshi {
+
+namespace {
+
+using KindChances = std::array<double, kKindCount>;
+
+// The chance of each kind in a slot that is drawn now, dealt or redrawn. The special card of
+// a bonus play counts as kind 0, as the evaluator counts it.
+KindChances drawChances(const PlayConditions& play, int16_t slot, int16_t heroineThreshold) {
+  std::array<int, kKindCount> ways{};
+  int total = 0;
+  const int16_t lowest = play.heroineChance ? kLowestHeroineChanceRoll : kLowestRoll;
+  for (int16_t rolled = lowest; rolled <= kHighestRoll; ++rolled) {
+    const int16_t roll = decidedRoll(rolled, slot, play.afterRingPlay, play.bonusPlay, play.bonusFaceSelector);
+    // Three ways a roll: the charm's memory picks one of its three kinds with a roll 0..2.
+    if (roll > kBonusRollBase) {
+      ways[kind::Kaede] += 3;
+    } else if (play.charmMemory) {
+      for (const CardKind k : play.charmKinds) ++ways[static_cast<std::size_t>(k)];
+    } else {
+      ways[static_cast<std::size_t>(kindOfRoll(roll, heroineThreshold))] += 3;
+    }
+    total += 3;
+  }
+  KindChances chance{};
+  for (std::size_t k = 0; k < chance.size(); ++k) chance[k] = ways[k] / static_cast<double>(total);
+  return chance;
+}
+
+std::vector<Outcome> prizeOutcomes(const PrizeBands& bands) {
+  std::vector<Outcome> out;
+  int16_t below = 0;
+  for (std::size_t i = 0; i < kPrizeBandTops.size(); ++i) {
+    out.push_back({static_cast<double>(bands.values[i]), (kPrizeBandTops[i] - below) / static_cast<double>(kPrizeRolls)});
+    below = kPrizeBandTops[i];
+  }
+  return out;
+}
+
+// The number cards' factors with their chances, from the rolls 0..99.
+std::vector<Outcome> numberCardOutcomes() {
+  std::array<int, kFactorOfStep.size()> ways{};
+  for (int16_t r = 0; r < kFactorRolls; ++r) ++ways[static_cast<std::size_t>(factorStep(r))];
+  std::vector<Outcome> out;
+  for (std::size_t step = 1; step < ways.size(); ++step) {
+    out.push_back({static_cast<double>(kFactorOfStep[step]), ways[step] / static_cast<double>(kFactorRolls)});
+  }
+  return out;
+}
+
+std::vector<Outcome> baseOutcomes(const PlayConditions& play, HandRank rank) {
+  const HandRow& row = handRow(rank);
+  switch (row.pays) {
+    case Pays::Fixed: return {{static_cast<double>(row.points), 1.0}};
+    case Pays::TripleHeroinesPrize: return play.tripleHeroinesPrize;
+    case Pays::PieDayPrize: return play.pieDayPrize;
+    case Pays::PigeonPrize: return play.pigeonPrize;
+    case Pays::ProgressivePot: return {{static_cast<double>(play.progressivePot), 1.0}};
+    case Pays::BewitchedPot: return {{static_cast<double>(play.bewitchedPot), 1.0}};
+    case Pays::Penalty: {
+      std::vector<Outcome> out;
+      const double chance = 1.0 / (kPenaltyHighest - kPenaltyLowest + 1);
+      for (int16_t p = kPenaltyLowest; p <= kPenaltyHighest; ++p) out.push_back({-static_cast<double>(p), chance});
+      return out;
+    }
+  }
+  return {};
+}
+
+HandRank rankOf(const PlayConditions& play, const std::array<CardKind, 3>& hand) {
+  KindCounts counts{};
+  for (const CardKind k : hand) ++counts[static_cast<std::size_t>(k)];
+  if (play.ringInPlay) --counts[kind::Kaede];  // the ring is no 楓
+  return rankHand(counts, play.ringInPlay, play.charmInPlay);
+}
+
+// Expected points by rank and number of gold cards, each worked out once.
+class Evaluator {
+ public:
+  explicit Evaluator(const PlayConditions& play) : play_(play) {}
+
+  double points(const std::array<CardKind, 3>& hand) {
+    const HandRank rank = rankOf(play_, hand);
+    const auto golds = static_cast<std::size_t>(std::count(hand.begin(), hand.end(), kind::Kosuke));
+    std::optional<double>& known = memo_[static_cast<std::size_t>(rank)][golds];
+    if (!known) known = compute(rank, golds);
+    return *known;
+  }
+
+ private:
+  double compute(HandRank rank, std::size_t golds) const {
+    int32_t gold = 1;
+    for (std::size_t i = 0; i < golds; ++i) gold *= kGoldCardFactor;
+    gold = std::min(gold, kGoldFactorCap);
+    if (rank == 2) {
+      // Three 楓: the number cards replace the multiplier (a bonus face still counts).
+      static const std::vector<Outcome> cards = numberCardOutcomes();
+      const int32_t base = handRow(rank).points;
+      double sum = 0.0;
+      for (const Outcome& a : cards)
+        for (const Outcome& b : cards)
+          for (const Outcome& c : cards) {
+            const auto factor = static_cast<int32_t>(a.value * b.value * c.value);
+            const int32_t m = play_.bonusPlay ? play_.bonusFaceValue * factor : factor;
+            sum += a.chance * b.chance * c.chance * settledPoints(saturatingMultiply(m, gold), base);
+          }
+      return sum;
+    }
+    int32_t m = repeatMultiplier(play_.savedMultiplier, rank, play_.repeatRank);
+    if (play_.bonusPlay) m *= play_.bonusFaceValue;
+    if (rank != kNoHand) m = saturatingMultiply(m, gold);
+    double sum = 0.0;
+    for (const Outcome& base : baseOutcomes(play_, rank)) {
+      sum += base.chance * settledPoints(m, static_cast<int32_t>(base.value));
+    }
+    return sum;
+  }
+
+  const PlayConditions& play_;
+  std::array<std::array<std::optional<double>, 4>, kNoHand + 1> memo_{};
+};
+
+// Walks every final hand that the dealt cards can become under the holds, with its chance.
+template <class Visit>
+void forEachRedraw(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                   const std::array<bool, 3>& holds, Visit&& visit) {
+  std::array<KindChances, 3> slot{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (holds[i]) {
+      slot[i][static_cast<std::size_t>(dealt[i])] = 1.0;
+    } else {
+      slot[i] = drawChances(play, static_cast<int16_t>(i), kRedrawHeroineThreshold);
+    }
+  }
+  for (int a = 0; a < kKindCount; ++a) {
+    const double pa = slot[0][static_cast<std::size_t>(a)];
+    if (pa == 0.0) continue;
+    for (int b = 0; b < kKindCount; ++b) {
+      const double pb = slot[1][static_cast<std::size_t>(b)];
+      if (pb == 0.0) continue;
+      for (int c = 0; c < kKindCount; ++c) {
+        const double pc = slot[2][static_cast<std::size_t>(c)];
+        if (pc == 0.0) continue;
+        visit(std::array<CardKind, 3>{static_cast<CardKind>(a), static_cast<CardKind>(b), static_cast<CardKind>(c)},
+              pa * pb * pc);
+      }
+    }
+  }
+}
+
+double expectedWith(Evaluator& evaluator, const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                    const std::array<bool, 3>& holds) {
+  double sum = 0.0;
+  forEachRedraw(play, dealt, holds, [&](const auto& hand, double chance) { sum += chance * evaluator.points(hand); });
+  return sum;
+}
+
+HoldChoice bestChoice(Evaluator& evaluator, const PlayConditions& play, const std::array<CardKind, 3>& dealt) {
+  HoldChoice best{{true, true, true}, expectedWith(evaluator, play, dealt, {true, true, true})};
+  for (const bool middle : {true, false}) {
+    for (const bool left : {false, true}) {
+      for (const bool right : {false, true}) {
+        const std::array<bool, 3> holds{left, middle, right};
+        if (holds == std::array<bool, 3>{true, true, true}) continue;
+        const double points = expectedWith(evaluator, play, dealt, holds);
+        // Ties keep the cards: holding more is never worse for the player.
+        if (points > best.expectedPoints + 1e-9 + 1e-12 * std::fabs(best.expectedPoints)) best = {holds, points};
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string_view policyName(HoldPolicy policy) {
+  switch (policy) {
+    case HoldPolicy::None: return "none";
+    case HoldPolicy::All: return "all";
+    case HoldPolicy::Best: return "best";
+  }
+  return "";
+}
+
+KindOdds rolledKindOdds(int16_t heroineThreshold, bool heroineChance) {
+  KindOdds odds;
+  const int16_t lowest = heroineChance ? kLowestHeroineChanceRoll : kLowestRoll;
+  for (int16_t roll = lowest; roll <= kHighestRoll; ++roll) {
+    ++odds.ways[static_cast<std::size_t>(kindOfRoll(roll, heroineThreshold))];
+    ++odds.rolls;
+  }
+  return odds;
+}
+
+PlayConditions averagePlay(Middle middle) {
+  PlayConditions play;
+  play.bonusPlay = middle != kOrdinaryPlay;
+  if (play.bonusPlay) {
+    play.bonusFaceSelector = middle;
+    play.bonusFaceValue = bonusFace(middle).value;
+    play.ringInPlay = middle == kSelectorRing;
+    play.charmInPlay = middle == kSelectorCharm;
+  }
+  play.tripleHeroinesPrize = prizeOutcomes(kTripleHeroinesPrizes);
+  play.pieDayPrize = prizeOutcomes(kPieDayPrizes);
+  play.pigeonPrize = prizeOutcomes(kPigeonPrizes);
+  play.progressivePot = kProgressivePotStart;
+  play.bewitchedPot = kBewitchedPotStart;
+  return play;
+}
+
+PlayConditions currentPlay(const GameState& s) {
+  PlayConditions play;
+  play.bonusPlay = s.bonusPlaysLeft > 0;
+  play.bonusFaceSelector = s.bonusFaceSelector;
+  play.bonusFaceValue = play.bonusPlay ? s.bonusFaceValue : int16_t{1};
+  play.ringInPlay = s.ringState == 2;
+  play.charmInPlay = s.charmInPlay == 1;
+  play.afterRingPlay = s.ringState == 1;
+  play.heroineChance = s.heroineChanceActive == 1;
+  play.charmMemory = s.charmKinds[0] != kNoCharmMemory;
+  if (play.charmMemory) play.charmKinds = s.charmKinds;
+  play.savedMultiplier = s.savedMultiplier;
+  play.repeatRank = s.repeatRank;
+  play.tripleHeroinesPrize = {{static_cast<double>(s.tripleHeroinesPrize), 1.0}};
+  play.pieDayPrize = {{static_cast<double>(s.pieDayPrize), 1.0}};
+  play.pigeonPrize = {{static_cast<double>(s.pigeonPrize), 1.0}};
+  play.progressivePot = s.progressivePot;
+  play.bewitchedPot = s.bewitchedPot;
+  return play;
+}
+
+double expectedPoints(const PlayConditions& play, const std::array<CardKind, 3>& hand) {
+  Evaluator evaluator(play);
+  return evaluator.points(hand);
+}
+
+double expectedAfterHolds(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                          const std::array<bool, 3>& holds) {
+  Evaluator evaluator(play);
+  return expectedWith(evaluator, play, dealt, holds);
+}
+
+HoldChoice bestHoldChoice(const PlayConditions& play, const std::array<CardKind, 3>& dealt) {
+  Evaluator evaluator(play);
+  return bestChoice(evaluator, play, dealt);
+}
+
+std::array<bool, 3> bestHolds(Middle middle, const std::array<CardKind, 3>& dealt) {
+  return bestHoldChoice(averagePlay(middle), dealt).holds;
+}
+
+PlayOdds playOdds(Middle middle, HoldPolicy policy) {
+  const PlayConditions play = averagePlay(middle);
+  Evaluator evaluator(play);
+  std::array<KindChances, 3> deal{};
+  for (std::size_t i = 0; i < 3; ++i) deal[i] = drawChances(play, static_cast<int16_t>(i), kDealHeroineThreshold);
+  PlayOdds odds;
+  for (int a = 0; a < kKindCount; ++a) {
+    for (int b = 0; b < kKindCount; ++b) {
+      for (int c = 0; c < kKindCount; ++c) {
+        const double chance = deal[0][static_cast<std::size_t>(a)] * deal[1][static_cast<std::size_t>(b)] *
+                              deal[2][static_cast<std::size_t>(c)];
+        if (chance == 0.0) continue;
+        const std::array<CardKind, 3> dealt{static_cast<CardKind>(a), static_cast<CardKind>(b), static_cast<CardKind>(c)};
+        std::array<bool, 3> holds{false, false, false};
+        if (policy == HoldPolicy::All) holds = {true, true, true};
+        if (policy == HoldPolicy::Best) holds = bestChoice(evaluator, play, dealt).holds;
+        forEachRedraw(play, dealt, holds, [&](const auto& hand, double p) {
+          odds.rank[rankOf(play, hand)] += chance * p;
+          odds.expectedPoints += chance * p * evaluator.points(hand);
+        });
+      }
+    }
+  }
+  return odds;
+}
+
+}  // namespace ayaboshi

@@ -1,0 +1,179 @@
+#include "extras.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+#include "hint_window.h"
+#include "main_window.h"
+#include "ayaboshi_version.h"
+#include "results_file.h"
+#include "rules_window.h"
+#include "stats_window.h"
+#include "widget_factory.h"
+
+namespace ayaboshi::ui {
+
+namespace {
+
+const QString kHintKey = QStringLiteral("hint/shown");
+
+QSettings settings() { return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ayaboshi"), QStringLiteral("ayaboshi")}; }
+
+}  // namespace
+
+Extras::Extras(MainWindow& window) : QObject(&window), window_(window) {
+  const auto action = [this](const QString& text, const QKeySequence& key, auto slot) {
+    auto* a = new QAction(text, this);
+    connect(a, &QAction::triggered, this, slot);
+    if (!key.isEmpty()) {
+      // The key works from the start, the menu only shows it: a shortcut of the main window,
+      // like the game's own keys.
+      a->setShortcut(key);
+      a->setShortcutVisibleInContextMenu(true);
+      auto* shortcut = new QShortcut(key, &window_);
+      connect(shortcut, &QShortcut::activated, a, &QAction::trigger);
+    }
+    return a;
+  };
+  rules_ = action(QStringLiteral("遊び方"), QKeySequence(Qt::Key_F1), [this] { showRules(); });
+  stats_ = action(QStringLiteral("成績"), QKeySequence(Qt::Key_F2), [this] { showStats(); });
+  hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H), [this] { setHintWanted(!hintWanted()); });
+  about_ = action(QStringLiteral("バージョン情報"), QKeySequence(), [this] { showAbout(); });
+  rules_->setObjectName(QStringLiteral("actionRules"));
+  stats_->setObjectName(QStringLiteral("actionStats"));
+  hint_->setObjectName(QStringLiteral("actionHint"));
+  about_->setObjectName(QStringLiteral("actionAbout"));
+  hint_->setCheckable(true);
+  // Toggled by hand in the action above, so the checkbox only shows the setting.
+  connect(hint_, &QAction::toggled, this, [this](bool) { hint_->setChecked(hintWanted()); });
+
+  window_.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&window_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { contextMenu()->popup(window_.mapToGlobal(at)); });
+  window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
+  // Change comes and goes with the play's wait for it: the hint follows it.
+  window_.widget(Widget::ChangeButton)->installEventFilter(this);
+}
+
+Extras::~Extras() = default;
+
+QMenu* Extras::contextMenu() {
+  if (menu_ == nullptr) {
+    menu_ = new QMenu(&window_);
+    menu_->setObjectName(QStringLiteral("extrasMenu"));
+    menu_->addAction(rules_);
+    menu_->addAction(stats_);
+    menu_->addAction(hint_);
+    menu_->addSeparator();
+    menu_->addAction(about_);
+  }
+  hint_->setChecked(hintWanted());
+  return menu_;
+}
+
+History& Extras::history() {
+  if (!history_) history_ = std::make_unique<History>(History::defaultPath());
+  return *history_;
+}
+
+void Extras::showRules() {
+  if (rulesWindow_ == nullptr) rulesWindow_ = new RulesWindow(&window_);
+  rulesWindow_->show();
+  rulesWindow_->raise();
+  rulesWindow_->activateWindow();
+}
+
+void Extras::showStats() {
+  if (statsWindow_ == nullptr) {
+    statsWindow_ = new StatsWindow(history(), &window_);
+  } else {
+    statsWindow_->refresh();
+  }
+  statsWindow_->show();
+  statsWindow_->raise();
+  statsWindow_->activateWindow();
+}
+
+QString Extras::aboutText() {
+  const QString kekka = QDir::current().absoluteFilePath(QString::fromLatin1(kResultsFileName.data(), kResultsFileName.size()));
+  return QStringLiteral("<h3>綾星カードゲーム</h3>"
+                        "<p>バージョン %1</p>"
+                        "<p>ライセンス：MIT（LICENSE ファイル）<br>"
+                        "カードの絵は、このゲームのために描いたゲーム自身のものです。</p>"
+                        "<p>Qt %2</p>"
+                        "<p>結果ファイル：%3<br>成績：%4</p>")
+      .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())), QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(),
+           History::defaultPath().toHtmlEscaped());
+}
+
+void Extras::showAbout() {
+  if (aboutWindow_ == nullptr) {
+    aboutWindow_ = new QWidget(&window_, Qt::Dialog);
+    aboutWindow_->setObjectName(QStringLiteral("aboutWindow"));
+    aboutWindow_->setWindowTitle(QStringLiteral("バージョン情報"));
+    auto* label = new QLabel(aboutText(), aboutWindow_);
+    label->setObjectName(QStringLiteral("aboutText"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMargin(16);
+    auto* layout = new QVBoxLayout(aboutWindow_);
+    layout->addWidget(label);
+  }
+  aboutWindow_->show();
+  aboutWindow_->raise();
+}
+
+bool Extras::hintWanted() {
+  if (hintSetting_ < 0) hintSetting_ = settings().value(kHintKey, false).toBool() ? 1 : 0;
+  return hintSetting_ == 1;
+}
+
+void Extras::setHintWanted(bool wanted) {
+  hintSetting_ = wanted ? 1 : 0;
+  settings().setValue(kHintKey, wanted);
+  hint_->setChecked(wanted);
+  updateHint();
+}
+
+bool Extras::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) updateHint();
+  return QObject::eventFilter(watched, event);
+}
+
+void Extras::updateHint() {
+  const bool waiting = window_.widget(Widget::ChangeButton)->isEnabled() && !window_.game().ended();
+  if (waiting && hintWanted()) {
+    if (hintWindow_ == nullptr) hintWindow_ = new HintWindow(window_.game(), &window_);
+    hintWindow_->showFor();
+  } else if (hintWindow_ != nullptr) {
+    hintWindow_->hide();
+  }
+}
+
+void Extras::gameEnded(const GameSummary& game) {
+  History& h = history();
+  const bool added = h.add({QDateTime::currentDateTimeUtc(), game});
+  if (!added || !h.movedAside().isEmpty()) tellOnce(h.problem());
+  if (statsWindow_ != nullptr && statsWindow_->isVisible()) statsWindow_->refresh();
+}
+
+void Extras::tellOnce(const QString& problem) {
+  if (told_ || problem.isEmpty()) return;
+  told_ = true;
+  // After the game's own step: the box must not open inside it.
+  QTimer::singleShot(0, this, [this, problem] {
+    ModalScope modal(&window_.driver());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("綾星カードゲーム"),
+                    QStringLiteral("成績の記録について：\n%1\nゲームはこのまま続けられます。").arg(problem),
+                    QMessageBox::Ok, &window_);
+    box.exec();
+  });
+}
+
+}  // namespace ayaboshi::ui

@@ -1,0 +1,72 @@
+// What the main window offers beyond the table: 遊び方 (F1), 成績 (F2), ヒント (H) and
+// バージョン情報, from the keys and a right-click menu. Each is a window of its own, owned by
+// the main window and made the first time it is asked for; nothing here runs at start-up but
+// the keys.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <memory>
+
+#include "hint_window.h"
+#include "history.h"
+#include "rules_window.h"
+#include "stats_window.h"
+
+namespace ayaboshi::ui {
+
+class MainWindow;
+
+class Extras : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Extras(MainWindow& window);
+  ~Extras() override;
+
+  void showRules();
+  void showStats();
+  void showAbout();
+  void setHintWanted(bool wanted);
+  bool hintWanted();
+
+  // The right-click menu, made on first use.
+  QMenu* contextMenu();
+  QAction* rulesAction() const { return rules_; }
+  QAction* statsAction() const { return stats_; }
+  QAction* hintAction() const { return hint_; }
+  QAction* aboutAction() const { return about_; }
+
+  RulesWindow* rulesWindow() const { return rulesWindow_; }
+  StatsWindow* statsWindow() const { return statsWindow_; }
+  HintWindow* hintWindow() const { return hintWindow_; }
+  QWidget* aboutWindow() const { return aboutWindow_; }
+  History& history();
+
+  static QString aboutText();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void gameEnded(const GameSummary& game);
+  void updateHint();
+  void tellOnce(const QString& problem);
+
+  MainWindow& window_;
+  QAction* rules_;
+  QAction* stats_;
+  QAction* hint_;
+  QAction* about_;
+  QPointer<QMenu> menu_;
+  QPointer<RulesWindow> rulesWindow_;
+  QPointer<StatsWindow> statsWindow_;
+  QPointer<HintWindow> hintWindow_;
+  QPointer<QWidget> aboutWindow_;
+  std::unique_ptr<History> history_;
+  int hintSetting_ = -1;  // -1: not read yet
+  bool told_ = false;
+};
+
+}  // namespace ayaboshi::ui

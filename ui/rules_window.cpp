@@ -1,0 +1,149 @@
+#include "rules_window.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "odds.h"
+#include "payout_tables.h"
+#include "picture_box.h"
+#include "widget_factory.h"
+
+namespace ayaboshi::ui {
+
+namespace {
+
+constexpr QSize kCardSize(36, 54);
+
+QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
+
+QString prizeRange(const PrizeBands& bands) {
+  const auto [lo, hi] = std::minmax_element(bands.values.begin(), bands.values.end());
+  return QStringLiteral("%1〜%2").arg(number(*lo), number(*hi));
+}
+
+QString basePoints(const HandRow& row) {
+  switch (row.pays) {
+    case Pays::Fixed: return number(row.points);
+    case Pays::TripleHeroinesPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kTripleHeroinesPrizes));
+    case Pays::PieDayPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kPieDayPrizes));
+    case Pays::PigeonPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kPigeonPrizes));
+    case Pays::ProgressivePot: return QStringLiteral("プログレッシブ（%1 から）").arg(number(kProgressivePotStart));
+    case Pays::BewitchedPot: return QStringLiteral("魔性ポット（%1 から）").arg(number(kBewitchedPotStart));
+    case Pays::Penalty: return QStringLiteral("−%1〜−%2").arg(kPenaltyLowest).arg(kPenaltyHighest);
+  }
+  return {};
+}
+
+}  // namespace
+
+QVector<HandChances> ordinaryPlayChances() {
+  const PlayOdds none = playOdds(kOrdinaryPlay, HoldPolicy::None);
+  const PlayOdds best = playOdds(kOrdinaryPlay, HoldPolicy::Best);
+  const auto chance = [](const PlayOdds& odds, HandRank rank) {
+    const auto it = odds.rank.find(rank);
+    return it == odds.rank.end() ? 0.0 : it->second;
+  };
+  QVector<HandChances> out;
+  for (const HandRow& row : kHandTable) out.push_back({row.rank, chance(none, row.rank), chance(best, row.rank)});
+  return out;
+}
+
+QString chanceText(double chance) {
+  if (chance <= 0.0) return QStringLiteral("—");
+  return QLocale(QLocale::Japanese).toString(chance * 100.0, 'f', 2) + QStringLiteral(" %");
+}
+
+RulesWindow::RulesWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(new QTextBrowser(this)) {
+  setObjectName(QStringLiteral("rulesWindow"));
+  setWindowTitle(QStringLiteral("遊び方 — 綾星カードゲーム"));
+  // Card pictures at twice the pixels they take, or the screen's density if higher: sharp at 200 %.
+  dpr_ = std::max<qreal>(2.0, owner != nullptr ? owner->devicePixelRatioF() : 1.0);
+  browser_->setOpenLinks(false);
+  browser_->setHtml(html());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+  resize(820, 720);
+}
+
+QString RulesWindow::picture(int face) {
+  const QString url = QStringLiteral("card:%1").arg(face);
+  if (!browser_->document()->resource(QTextDocument::ImageResource, QUrl(url)).isValid()) {
+    QImage image = PictureBox::rendered(Picture::face(static_cast<FaceIndex>(face)), kCardSize, dpr_).toImage();
+    browser_->document()->addResource(QTextDocument::ImageResource, QUrl(url), image);
+  }
+  return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"> ").arg(url).arg(kCardSize.width()).arg(kCardSize.height());
+}
+
+QString RulesWindow::cardsOf(const HandRow& row) {
+  QString out;
+  if (row.needs == Needs::Ring) out += picture(face::Ring);
+  if (row.needs == Needs::Charm) out += picture(face::Charm);
+  for (const CardCount& c : row.cards) {
+    for (int i = 0; c.kind >= 0 && i < c.count; ++i) out += picture(c.kind);
+  }
+  if (row.atLeast) out += QStringLiteral("＋どれでも");
+  if (row.needs == Needs::Pair) out += QStringLiteral("同じカード２枚");
+  if (row.needs == Needs::Nothing) out += QStringLiteral("どの役にもならない");
+  return out;
+}
+
+QString RulesWindow::html() {
+  QString h = QStringLiteral(
+      "<h2>遊び方</h2>"
+      "<p><b>START</b> を押すと、カードが左から１枚ずつ３枚配られます。残したいカードをクリックすると"
+      "［ＨＯＬＤ］になり、<b>Change</b> を押すと、ホールドしなかったカードが引き直されます。"
+      "３枚で役が決まり、役の点数に倍率を掛けた点がゲームの得点に入ります。"
+      "ふつうの回では真ん中は楓、右は義弘と決まっていて、左のカードと引き直しが勝負です。</p>"
+      "<h3>役の一覧</h3>"
+      "<p>小さい番号の役が優先です。確率はふつうの回の正確な値で、ホールドなしと、点の期待値が最も高くなる"
+      "ホールドをした場合です（ayaboshi-sim odds と同じ計算）。— はふつうの回では出ない役です。</p>"
+      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+      "<tr><th>番号</th><th>役</th><th>カード</th><th>点数</th><th>ホールドなし</th><th>最善のホールド</th></tr>");
+  const QVector<HandChances> chances = ordinaryPlayChances();
+  for (int i = 0; i < chances.size(); ++i) {
+    const HandRow& row = kHandTable[static_cast<std::size_t>(i)];
+    h += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td>"
+                        "<td align=\"right\">%5</td><td align=\"right\">%6</td></tr>")
+             .arg(row.rank)
+             .arg(toQString(row.text).toHtmlEscaped(), cardsOf(row), basePoints(row), chanceText(chances[i].none),
+                  chanceText(chances[i].best));
+  }
+  h += QStringLiteral("</table>");
+  h += QStringLiteral(
+      "<h3>ボーナス</h3>"
+      "<p><b>楓ぼーなす</b>：真ん中が楓で、左か右に義弘がいると、９つのランプのルーレットが回ります。"
+      "止まった所で、続くボーナスプレイの回数が決まります（10 回、20 回、JP なら 25 回）。"
+      "ボーナスプレイでは真ん中に特別なカード（楓 ×2・×5・×50、500、おまじない ×50、リング ×50）が来て、"
+      "その値が点数の倍率に掛かります。おまじないの回の３枚は、次の回に引くカードになります。"
+      "リングは楓として数えず、リングの役を作ります。リングの次の回は左に椿、右に千草、真ん中に 500 が来ます。</p>"
+      "<p><b>ヒロインチャンス</b>：トリプルヒロインズ（楓＋椿＋千草）が出ると、次に引くカードは"
+      "すべてヒロイン（楓・千草・椿）になります。決まったカードの場所はそのままです。</p>"
+      "<p><b>３カードチャンス</b>：３楓が出ると、３枚の数字カード（1, 2, 3, 5, 10, 20, 100）がめくられ、"
+      "その積がこの回の倍率になります（ボーナスプレイならカードの値も掛かります）。</p>"
+      "<p><b>ポットと賞金</b>：START のたびに、ミートパイ記念日・ハト楓・トリプルヒロインズの賞金と、"
+      "プログレッシブの伸び率（×1, ×2, ×5, ×50）が決まり、画面に出ます。点が入るたびにプログレッシブポットは"
+      "点 × 伸び率だけ伸び、魔性ポットは点 × 伸び率 ÷ 10 だけ下がります。楓伝説でプログレッシブを、魔性に魅入られた男で魔性ポットを"
+      "受け取り、次に別の役が出ると元の値に戻ります。同じ役が続くと倍率は 25 倍、さらに続くと 500 倍です。</p>"
+      "<p><b>打ち止め</b>：ボーナスプレイの途中で得点が 1,500,000,000 を超えると、「打ち止め！」で"
+      "ゲームが終わり、kekka.txt に A の記録が残ります。１回の点は ±1,000,000,000 までです。</p>"
+      "<p><b>ファイナルボーナス</b>：ボーナスプレイが終わり、続く回がなくなるとゲームは終わりです。"
+      "そのゲームで出たトリプルヒロインズ・楓伝説・ミートパイ記念日の回数 n ごとに 100 × 10<sup>n</sup> 点"
+      "（n は 6 まで、0 回なら 0 点）が加わり、得点が kekka.txt に B の記録として残ります。</p>"
+      "<h3>キー</h3>"
+      "<table cellpadding=\"2\">"
+      "<tr><td><b>S</b> / <b>Enter</b></td><td>START</td></tr>"
+      "<tr><td><b>1</b> / <b>2</b> / <b>3</b></td><td>左・真ん中・右のカードをホールド</td></tr>"
+      "<tr><td><b>C</b></td><td>Change</td></tr>"
+      "<tr><td><b>Ctrl+Q</b></td><td>終了</td></tr>"
+      "<tr><td><b>F1</b></td><td>遊び方（この画面）</td></tr>"
+      "<tr><td><b>F2</b></td><td>成績</td></tr>"
+      "<tr><td><b>H</b></td><td>ヒントを表示する／しない</td></tr>"
+      "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒント・バージョン情報）</td></tr>"
+      "</table>");
+  return h;
+}
+
+}  // namespace ayaboshi::ui

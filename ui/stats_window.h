@@ -1,0 +1,63 @@
+// 成績: the games of the history, in numbers, a table of the last ones and two pictures: the
+// recorded scores over time and how they spread. Built when first asked for.
+#pragma once
+
+#include <QLabel>
+#include <QTableWidget>
+#include <QVector>
+#include <QWidget>
+
+#include "history.h"
+
+namespace ayaboshi::ui {
+
+struct HistorySummary {
+  int games = 0;
+  int aRecords = 0;
+  int bRecords = 0;
+  qint64 best = 0;
+  double mean = 0.0;
+  double median = 0.0;
+};
+// Over the recorded score of each game: its score plus its final bonus.
+HistorySummary summarize(const QVector<HistoryRow>& rows);
+
+// Scores over time on the left, their distribution on the right; drawn with QPainter at the
+// device's own resolution, so sharp at any scale.
+class ScoreChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ScoreChart(QWidget* parent = nullptr);
+  void setScores(QVector<qint64> scores);
+  QSize sizeHint() const override { return {720, 240}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QVector<qint64> scores_;
+};
+
+class StatsWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  StatsWindow(History& history, QWidget* owner);
+  // Reads the history again.
+  void refresh();
+  QLabel* lastGame() const { return lastGame_; }
+  QLabel* summaryLabel() const { return summary_; }
+  QTableWidget* table() const { return table_; }
+
+ private:
+  void exportCsv();
+
+  History& history_;
+  QLabel* lastGame_;
+  QLabel* summary_;
+  ScoreChart* chart_;
+  QTableWidget* table_;
+};
+
+}  // namespace ayaboshi::ui
