@@ -39,11 +39,15 @@ QFont fittedFont(const QFont& design, const QString& text, double room) {
   return font;
 }
 
-void FontFit::apply(QWidget& widget, const QString& text, double room) const {
+void FontFit::apply(QWidget& widget, const QString& text, double room) {
   // Labels not shown yet, or never, would load the font at sizes no frame draws.
   if (!widget.isVisible()) return;
-  const QFont font = fittedFont(design_, text, room);
-  if (font != widget.font()) widget.setFont(font);
+  if (room != fittedRoom_ || text != fittedText_) {
+    fitted_ = fittedFont(design_, text, room);
+    fittedText_ = text;
+    fittedRoom_ = room;
+  }
+  if (fitted_ != widget.font()) widget.setFont(fitted_);
 }
 
 FitLabel::FitLabel(const QString& text, const QFont& designFont, QWidget* parent)

@@ -17,10 +17,15 @@ class FontFit {
   explicit FontFit(const QFont& design) : design_(design) {}
   const QFont& design() const { return design_; }
   // Only while the widget is on screen: measuring loads the font at every size it tries.
-  void apply(QWidget& widget, const QString& text, double room) const;
+  // The same text in the same room is not measured again (a label shown anew, a resize to
+  // the same width): the fit depends on nothing else.
+  void apply(QWidget& widget, const QString& text, double room);
 
  private:
   QFont design_;
+  QString fittedText_;
+  double fittedRoom_ = -1;  // nothing fitted yet
+  QFont fitted_;
 };
 
 class FitLabel : public QLabel {

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
 #include <chrono>
@@ -29,7 +30,6 @@ uint64_t steadyNanoseconds() {
 
 void setUpApplication() {
   QApplication::setApplicationName(QStringLiteral("ayaboshi"));
-  QApplication::setWindowIcon(applicationIcon());
   QApplication::setFont(layoutFont(0));
   // The standard buttons in Japanese (はい, いいえ), as on a Japanese desktop, whatever the locale.
   auto* qtbase = new QTranslator(qApp);
@@ -90,6 +90,9 @@ void MainWindow::buildClientArea() {
   client->setPalette(palette);
   client->setAutoFillBackground(true);
   setCentralWidget(client);
+  // The icon waits for the first frame: loading its engine and drawing it at the sizes a
+  // window manager takes would only delay the cards.
+  client->installEventFilter(this);
 
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
     if (kWidgets[i].window == Window::Main) widgets_[i] = createWidget(static_cast<Widget>(i), client);
@@ -164,6 +167,12 @@ void MainWindow::nameForScreenReaders() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::Paint) {
+    centralWidget()->removeEventFilter(this);
+    // A zero timer runs after the whole repaint pass, once the frame is out.
+    QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(applicationIcon()); });
+    return false;
+  }
   if (watched == menuBar() && event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QAction* action = menuBar()->actionAt(help->pos());

@@ -32,6 +32,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The menu bar's tooltips, and the application icon once the first frame is painted.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -50,8 +51,8 @@ class MainWindow : public QMainWindow {
   std::array<QWidget*, kWidgetCount> widgets_{};
 };
 
-// What the game sets on the application before its window: the name, the icon, and the
-// game's Japanese Gothic at the system's size for the menu, the message boxes and 閉じる.
+// What the game sets on the application before its window: the name and the game's
+// Japanese Gothic at the system's size for the menu, the message boxes and 閉じる.
 void setUpApplication();
 
 }  // namespace ayaboshi::ui

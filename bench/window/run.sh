@@ -9,7 +9,8 @@
 # single starts on a shared machine vary by tens of percent. Environment: BUILD_DIR (default
 # build-bench, configured Release with AYABOSHI_BUILD_BENCH=ON), PLATFORMS (default
 # "offscreen xvfb"), STARTS, IDLE_SECONDS (default 10), PLAY=0 (no game played: no roulette or
-# tick figures for the game, but quick).
+# tick figures for the game, but quick), XVFB_DISPLAY=N (the one display number to use, on a
+# machine where others run their own Xvfb).
 set -euo pipefail
 export LC_ALL=C
 
@@ -43,7 +44,7 @@ cd "$work"  # a finished game would write kekka.txt here
 
 start_xvfb() {
   local n
-  for n in $(seq 90 250); do
+  for n in ${XVFB_DISPLAY:-$(seq 90 250)}; do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!

@@ -437,7 +437,8 @@ class WindowTest : public QObject {
     }
   }
 
-  // A pot of ten digits and a long score still show whole: the font gives way, not the text.
+  // A pot of ten digits and a long score still show whole: the font gives way, not the text,
+  // and comes back with a short text.
   void longTextsShrinkToTheirBox_data() {
     QTest::addColumn<int>("widget");
     QTest::addColumn<QString>("text");
@@ -456,8 +457,15 @@ class WindowTest : public QObject {
     window.port().setText(w, text.toStdString());
     QCOMPARE(label->text(), text);
     QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(text) <= label->width());
+    const QFont shrunk = label->font();
     window.port().setText(w, "1");
     QCOMPARE(label->font().pointSizeF(), layoutOf(w).pointSize);
+    // Back to the long text, and shown anew: the fit it remembers is the one for this text.
+    window.port().setText(w, text.toStdString());
+    QCOMPARE(label->font(), shrunk);
+    label->hide();
+    label->show();
+    QCOMPARE(label->font(), shrunk);
   }
 
   // A text given while the label is off screen is fitted when the label comes on, both when
