@@ -16,7 +16,6 @@ constexpr int32_t kPotCeiling = 1000000000;
 constexpr int32_t kBewitchedPotFloor = -1000000000;
 constexpr double kPointsLimit = 1000000000.0;
 constexpr int32_t kGoldFactorCap = 10000;
-constexpr int kPotTicks = 100;
 
 // The multiplier of the repeat rule: a repeatable rank again in the next play.
 constexpr int32_t kFirstRepeat = 25;

@@ -45,11 +45,7 @@ bool AutoPlayer::runToNextClick() {
   do {
     const auto due = game_.scheduler().nextDue();
     if (!due) return false;
-    if (tracker_ == nullptr) {
-      game_.advanceTo(*due);
-    } else {
-      game_.advanceTo(*due, [this] { check(); });
-    }
+    game_.advanceTo(*due);
   } while (!screen.clickable(Widget::StartButton) && !screen.clickable(Widget::ChangeButton));
   return true;
 }
