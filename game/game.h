@@ -34,6 +34,9 @@ class Game {
 
   // Runs the game clock to t, delivering every tick due on the way.
   void advanceTo(Scheduler::Time t);
+  // Runs the clock to the next moment a timer is due and delivers its ticks; false, and
+  // nothing happens, when no timer runs.
+  bool advanceToNextMoment();
   // Shows the clock to one observer (none by default): the timers' changes and each tick.
   void observeClock(ClockObserver* observer) {
     observer_ = observer;
@@ -64,6 +67,7 @@ class Game {
   int16_t revealStep() const { return revealStep_; }
 
  private:
+  void deliverTick(TimerId id);  // to the observer and the handler
   void runTick(TimerId id);
   void start(TimerId id) { scheduler_.setEnabled(id, true); }
   void stop(TimerId id) { scheduler_.setEnabled(id, false); }

@@ -75,12 +75,18 @@ void Game::endProgram() {
 // ---- time ----
 
 void Game::advanceTo(Scheduler::Time t) {
-  scheduler_.advanceTo(t, [this](TimerId id) {
-    if (ended_) return;
-    if (observer_ != nullptr) observer_->beforeTick(*this, id, scheduler_.now());
-    runTick(id);
-    if (observer_ != nullptr) observer_->afterTick(*this, id);
-  });
+  scheduler_.advanceTo(t, [this](TimerId id) { deliverTick(id); });
+}
+
+bool Game::advanceToNextMoment() {
+  return scheduler_.advanceToNextMoment([this](TimerId id) { deliverTick(id); });
+}
+
+void Game::deliverTick(TimerId id) {
+  if (ended_) return;
+  if (observer_ != nullptr) observer_->beforeTick(*this, id, scheduler_.now());
+  runTick(id);
+  if (observer_ != nullptr) observer_->afterTick(*this, id);
 }
 
 // ---- the START lock ----

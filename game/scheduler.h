@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "clock_observer.h"
@@ -45,11 +46,18 @@ class Scheduler {
       const TimerId id = queue_[0];
       now_ = timer(id).due;
       // Re-arm first, so that whatever the tick does to its own timer takes precedence.
-      arm(id, now_);
+      rearmFirst();
       ++ticksDelivered_;
       onTick(id);
     }
     if (t > now_) now_ = t;
+  }
+  // Delivers the ticks of the next moment a timer is due, if any runs: false when none does.
+  template <class OnTick>
+  bool advanceToNextMoment(OnTick&& onTick) {
+    if (queued_ == 0) return false;
+    advanceTo(timer(queue_[0]).due, onTick);
+    return true;
   }
 
  private:
@@ -63,6 +71,20 @@ class Scheduler {
   Timer& timer(TimerId id) { return timers_[static_cast<std::size_t>(id)]; }
   const Timer& timer(TimerId id) const { return timers_[static_cast<std::size_t>(id)]; }
   void arm(TimerId id, Time from);  // one interval after `from`
+  // arm(first, now) for the timer first in the queue, which is ticking now: the common case
+  // of every tick, so it only moves back past the timers due no later.
+  void rearmFirst() {
+    const TimerId id = queue_[0];
+    Timer& t = timer(id);
+    if (now_ > std::numeric_limits<Time>::max() - t.interval) {
+      arm(id, now_);
+      return;
+    }
+    t.due = now_ + t.interval;
+    std::size_t place = 0;
+    for (; place + 1 < queued_ && timer(queue_[place + 1]).due <= t.due; ++place) queue_[place] = queue_[place + 1];
+    queue_[place] = id;
+  }
   void disarm(TimerId id);
   std::size_t position(TimerId id) const;  // of an armed timer in the queue
   void notify(TimerId id);

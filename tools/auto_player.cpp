@@ -43,9 +43,7 @@ bool AutoPlayer::runToNextClick() {
   // has made START or Change clickable: the clock runs from moment to moment until then.
   const Screen& screen = game_.screen();
   do {
-    const auto due = game_.scheduler().nextDue();
-    if (!due) return false;
-    game_.advanceTo(*due);
+    if (!game_.advanceToNextMoment()) return false;
   } while (!screen.clickable(Widget::StartButton) && !screen.clickable(Widget::ChangeButton));
   return true;
 }
