@@ -38,10 +38,6 @@ constexpr std::array<std::array<int16_t, 6>, 3> kBonusFaceRollBounds{{
 }};
 
 constexpr int kMiddleLight = 4;
-constexpr int32_t kFastLight = 20;
-constexpr int32_t kSlowLight = 100;
-constexpr int32_t kSlowestLight = 300;
-constexpr int32_t kTeaseRest = 1500;
 
 // Moves that bring the light from the middle, moving up, to light target - 1.
 int16_t rouletteMoves(int16_t target, int16_t d) {
@@ -60,12 +56,16 @@ bool teasingApproach(int16_t target, int16_t d) {
 
 // ---- banners ----
 
+void Game::heroineBannerTick() { bannerTick(TimerId::HeroineBannerTimer, Widget::HeroineChanceBanner); }
+void Game::threeCardBannerTick() { bannerTick(TimerId::ThreeCardBannerTimer, Widget::ThreeCardChanceBanner); }
+void Game::kaedeBannerTick() { bannerTick(TimerId::KaedeBannerTimer, Widget::KaedeBonusBanner); }
+
 void Game::bannerTick(TimerId timer, Widget banner) {
   for (int slot = 0; slot < kSlotCount; ++slot) screen_.setVisible(cardSlot(slot), false);
   ++s_.bannerTicks;
-  if (s_.bannerTicks == 1) screen_.setVisible(banner, true);
-  if (s_.bannerTicks == 2) screen_.setVisible(banner, false);
-  if (s_.bannerTicks != 3) return;
+  if (s_.bannerTicks == kBannerShownTick) screen_.setVisible(banner, true);
+  if (s_.bannerTicks == kBannerHiddenTick) screen_.setVisible(banner, false);
+  if (s_.bannerTicks != kBannerDoneTick) return;
   if (timer == TimerId::KaedeBannerTimer) {
     startRoulette();  // the cards stay hidden under the roulette
   } else {
@@ -119,7 +119,7 @@ void Game::startRoulette() {
   const StopAward& award = kStopAwards[static_cast<std::size_t>(s_.rouletteTarget)];
   s_.bonusPlaysAwarded = award.bonusPlays;
   s_.bonusCategory = award.category;
-  scheduler_.setInterval(TimerId::RouletteLightTimer, kFastLight);
+  scheduler_.setInterval(TimerId::RouletteLightTimer, kRouletteFastLight);
   for (int i = 0; i < kRouletteLights; ++i) {
     screen_.setVisible(rouletteLight(i), true);
     screen_.setVisible(rouletteCaption(i), true);
@@ -146,11 +146,11 @@ void Game::lightTick() {
     s_.rouletteDirection = 1;
   }
   if (s_.rouletteTease == 1 && s_.rouletteStepsLeft == 1) {
-    scheduler_.setInterval(TimerId::RouletteLightTimer, kTeaseRest);
+    scheduler_.setInterval(TimerId::RouletteLightTimer, kRouletteTeaseRest);
   } else if (s_.rouletteStepsLeft == s_.rouletteFirstSlowdown) {
-    scheduler_.setInterval(TimerId::RouletteLightTimer, kSlowLight);
+    scheduler_.setInterval(TimerId::RouletteLightTimer, kRouletteSlowLight);
   } else if (s_.rouletteStepsLeft == s_.rouletteSecondSlowdown) {
-    scheduler_.setInterval(TimerId::RouletteLightTimer, kSlowestLight);
+    scheduler_.setInterval(TimerId::RouletteLightTimer, kRouletteSlowestLight);
   }
   screen_.setEnabled(Widget::StartButton, false);
   if (s_.rouletteStepsLeft == 0) stopRoulette();
@@ -158,12 +158,12 @@ void Game::lightTick() {
 
 void Game::stopRoulette() {
   stop(TimerId::RouletteLightTimer);
-  s_.payoutTicks = 3;
+  s_.payoutTicks = kPayoutCountdown;
   start(TimerId::RouletteCountdownTimer);
 }
 
 void Game::countdownTick() {
-  if (s_.payoutTicks == 2) {
+  if (s_.payoutTicks == kPayoutTick) {
     payRouletteAward();
     start(TimerId::ResultPauseTimer);
   }

@@ -2,9 +2,11 @@
 // named operations they call in a fixed order. It sees the screen only through the port.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
+#include <string_view>
 
+#include "clock_observer.h"
 #include "game_state.h"
 #include "port.h"
 #include "random_source.h"
@@ -32,21 +34,27 @@ class Game {
 
   // Runs the game clock to t, delivering every tick due on the way.
   void advanceTo(Scheduler::Time t);
-  // The same, calling afterTick() after each tick: checks that look at the game between any
-  // two ticks, also two due at the same moment.
-  template <class AfterTick>
-  void advanceTo(Scheduler::Time t, AfterTick&& afterTick) {
-    scheduler_.advanceTo(t, [this, &afterTick](TimerId id) {
-      if (ended_) return;
-      if (tickObserver_) tickObserver_(id, scheduler_.now());
-      onTick(id);
-      afterTick();
-    });
+  // Runs the clock to the next moment a timer is due and delivers its ticks; false, and
+  // nothing happens, when no timer runs.
+  bool advanceToNextMoment();
+  // Shows the clock to one observer (none by default): the timers' changes and each tick.
+  void observeClock(ClockObserver* observer) {
+    observer_ = observer;
+    scheduler_.setObserver(observer);
   }
-  // Sees each tick just before it runs, with the game time it was due: the window benchmark
-  // compares that with the wall clock. Empty by default.
-  using TickObserver = std::function<void(TimerId id, Scheduler::Time due)>;
-  void setTickObserver(TickObserver observer) { tickObserver_ = std::move(observer); }
+
+  // One row per timer, in TimerId order (timers.cpp): its trace name, its design interval
+  // and the handler of its tick.
+  struct TimerRow {
+    TimerId id;
+    std::string_view traceName;
+    int32_t interval;  // ms
+    void (Game::*tick)();
+  };
+  static const std::array<TimerRow, kTimerCount> kTimerTable;
+  static const TimerRow& timer(TimerId id) { return kTimerTable[static_cast<std::size_t>(id)]; }
+  // The intervals column, which the scheduler starts from.
+  static std::array<int32_t, kTimerCount> designIntervals();
 
   bool ended() const { return ended_; }
   bool startLocked() const { return startLock_; }
@@ -59,7 +67,8 @@ class Game {
   int16_t revealStep() const { return revealStep_; }
 
  private:
-  void onTick(TimerId id);
+  void deliverTick(TimerId id);  // to the observer and the handler
+  void runTick(TimerId id);
   void start(TimerId id) { scheduler_.setEnabled(id, true); }
   void stop(TimerId id) { scheduler_.setEnabled(id, false); }
   int16_t roll(int16_t lo, int16_t hi) { return randomInRange(random_, lo, hi); }
@@ -110,6 +119,9 @@ class Game {
   void potTick();
 
   // Chance modes and the roulette.
+  void heroineBannerTick();
+  void threeCardBannerTick();
+  void kaedeBannerTick();
   void bannerTick(TimerId timer, Widget banner);
   void showCards();
   void threeCardPauseTick();
@@ -143,7 +155,7 @@ class Game {
   bool startLock_ = false;  // keeps START disabled from START until the settlement
   int16_t revealStep_ = 0;  // the final-bonus window's own counter
   bool ended_ = false;
-  TickObserver tickObserver_;
+  ClockObserver* observer_ = nullptr;
   GameSummary summary_;  // of the game running, for the history
 };
 

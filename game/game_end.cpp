@@ -127,7 +127,7 @@ void Game::writeRecord(const std::string& record, const std::string& what) {
 
 void Game::revealTick() {
   ++revealStep_;
-  if (revealStep_ == 4) {
+  if (revealStep_ == kRevealSteps) {
     screen_.setVisible(Widget::FinalBonusTotal, true);
     revealStep_ = 0;
     stop(TimerId::FinalBonusRevealTimer);

@@ -5,7 +5,7 @@
 
 namespace ayaboshi {
 
-Game::Game(Port& port, RandomSource& random) : port_(port), random_(random), screen_(port) {}
+Game::Game(Port& port, RandomSource& random) : port_(port), random_(random), screen_(port), scheduler_(designIntervals()) {}
 
 void Game::load() {
   s_.gameRecordPending = 1;
@@ -75,35 +75,18 @@ void Game::endProgram() {
 // ---- time ----
 
 void Game::advanceTo(Scheduler::Time t) {
-  scheduler_.advanceTo(t, [this](TimerId id) {
-    if (ended_) return;
-    if (tickObserver_) tickObserver_(id, scheduler_.now());
-    onTick(id);
-  });
+  scheduler_.advanceTo(t, [this](TimerId id) { deliverTick(id); });
 }
 
-void Game::onTick(TimerId id) {
-  switch (id) {
-    case TimerId::DealTimer: dealTick(); break;
-    case TimerId::TurnDownTimer: turnDownTick(); break;
-    case TimerId::RedrawTimer: redrawTick(); break;
-    case TimerId::ChangeWaitTimer: changeWaitTick(); break;
-    case TimerId::TallyTimer: tallyTick(); break;
-    case TimerId::ResultPauseTimer: resultPauseTick(); break;
-    case TimerId::EndOfPauseTimer: endOfPauseTick(); break;
-    case TimerId::HeroineBannerTimer: bannerTick(TimerId::HeroineBannerTimer, Widget::HeroineChanceBanner); break;
-    case TimerId::SettlementTimer: settlePlay(); break;
-    case TimerId::ThreeCardBannerTimer: bannerTick(TimerId::ThreeCardBannerTimer, Widget::ThreeCardChanceBanner); break;
-    case TimerId::ThreeCardRevealTimer: threeCardRevealTick(); break;
-    case TimerId::ThreeCardPauseTimer: threeCardPauseTick(); break;
-    case TimerId::PostPlayTimer: postPlayTick(); break;
-    case TimerId::KaedeBannerTimer: bannerTick(TimerId::KaedeBannerTimer, Widget::KaedeBonusBanner); break;
-    case TimerId::RouletteLightTimer: lightTick(); break;
-    case TimerId::RouletteCountdownTimer: countdownTick(); break;
-    case TimerId::PotAnimationTimer: potTick(); break;
-    case TimerId::FinalBonusRevealTimer: revealTick(); break;
-    case TimerId::Count: break;
-  }
+bool Game::advanceToNextMoment() {
+  return scheduler_.advanceToNextMoment([this](TimerId id) { deliverTick(id); });
+}
+
+void Game::deliverTick(TimerId id) {
+  if (ended_) return;
+  if (observer_ != nullptr) observer_->beforeTick(*this, id, scheduler_.now());
+  runTick(id);
+  if (observer_ != nullptr) observer_->afterTick(*this, id);
 }
 
 // ---- the START lock ----
@@ -182,7 +165,7 @@ void Game::change() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (screen_.state(holdCaption(slot)).text == kHoldCaption) --s_.cardsToChange;
   }
-  scheduler_.setInterval(TimerId::ChangeWaitTimer, 350 * s_.cardsToChange);
+  scheduler_.setInterval(TimerId::ChangeWaitTimer, kChangeWaitPerCard * s_.cardsToChange);
   start(s_.changeSlot >= 3 ? TimerId::TallyTimer : TimerId::ChangeWaitTimer);
 }
 

@@ -4,8 +4,8 @@
 
 namespace ayaboshi {
 
-Scheduler::Scheduler() {
-  for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = kTimers[i].interval;
+Scheduler::Scheduler(const std::array<int32_t, kTimerCount>& designIntervals) : designIntervals_(designIntervals) {
+  for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = designIntervals_[i];
 }
 
 void Scheduler::arm(TimerId id, Time from) {
@@ -42,7 +42,7 @@ void Scheduler::disarm(TimerId id) {
 }
 
 void Scheduler::notify(TimerId id) {
-  if (listener_ != nullptr) listener_->timerChanged(id, enabled(id), interval(id));
+  if (observer_ != nullptr) observer_->timerChanged(id, enabled(id), interval(id));
 }
 
 void Scheduler::setEnabled(TimerId id, bool enabled) {
@@ -69,7 +69,7 @@ void Scheduler::reset(TimerId id) {
   disarm(id);
   Timer& t = timer(id);
   t = Timer{};
-  t.interval = timerInfo(id).interval;
+  t.interval = designIntervals_[static_cast<std::size_t>(id)];
 }
 
 void Scheduler::stopAllSilently() {

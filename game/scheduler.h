@@ -4,64 +4,23 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
-#include <string_view>
+
+#include "clock_observer.h"
+#include "timers.h"
 
 namespace ayaboshi {
-
-// The START lock is a flag of the game, not a timer: it costs nothing while idle.
-enum class TimerId : uint8_t {
-  DealTimer,               // one card per tick
-  TurnDownTimer,           // Change: unheld cards turn face down
-  RedrawTimer,             // Change: unheld cards are drawn again
-  ChangeWaitTimer,         // Change: the pause before the redraw
-  TallyTimer,              // gold factor, tally, evaluation
-  ResultPauseTimer,
-  EndOfPauseTimer,
-  HeroineBannerTimer,      // ヒロインチャンス banner
-  SettlementTimer,
-  ThreeCardBannerTimer,    // ３カードチャンス banner
-  ThreeCardRevealTimer,
-  ThreeCardPauseTimer,     // before the reveal
-  PostPlayTimer,
-  KaedeBannerTimer,        // 楓ぼーなす banner
-  RouletteLightTimer,
-  RouletteCountdownTimer,
-  PotAnimationTimer,       // the progressive pot counting up
-  FinalBonusRevealTimer,   // final-bonus window
-  Count,
-};
-
-inline constexpr std::size_t kTimerCount = static_cast<std::size_t>(TimerId::Count);
-
-struct TimerInfo {
-  std::string_view name;
-  int32_t interval;  // ms, at design time
-};
-
-inline constexpr std::array<TimerInfo, kTimerCount> kTimers{{
-    {"Timer1", 500},  {"Timer2", 500},   {"Timer3", 500},  {"Timer4", 500},  {"Timer5", 1},
-    {"Timer6", 1500}, {"Timer7", 500},   {"Timer9", 500},  {"Timer10", 500}, {"Timer11", 500},
-    {"Timer12", 500}, {"Timer13", 300},  {"Timer14", 500}, {"Timer15", 500}, {"Timer16", 100},
-    {"Timer17", 1000}, {"Timer19", 30},  {"Form2.Timer1", 300},
-}};
-
-constexpr const TimerInfo& timerInfo(TimerId id) { return kTimers[static_cast<std::size_t>(id)]; }
-
-// Told of every change of a timer's enabled state or interval (the replay trace prints them).
-class TimerListener {
- public:
-  virtual ~TimerListener() = default;
-  virtual void timerChanged(TimerId id, bool enabled, int32_t interval) = 0;
-};
 
 class Scheduler {
  public:
   using Time = int64_t;  // ms
 
-  Scheduler();
+  // Every timer stopped, at its design interval (ms), which reset() goes back to.
+  explicit Scheduler(const std::array<int32_t, kTimerCount>& designIntervals);
 
-  void setListener(TimerListener* listener) { listener_ = listener; }
+  // Told of every change of a timer's enabled state or interval.
+  void setObserver(ClockObserver* observer) { observer_ = observer; }
 
   // Enabling a stopped timer arms it at now + interval; enabling a running one changes
   // nothing; disabling, also inside its own tick, cancels what is pending.
@@ -87,11 +46,18 @@ class Scheduler {
       const TimerId id = queue_[0];
       now_ = timer(id).due;
       // Re-arm first, so that whatever the tick does to its own timer takes precedence.
-      arm(id, now_);
+      rearmFirst();
       ++ticksDelivered_;
       onTick(id);
     }
     if (t > now_) now_ = t;
+  }
+  // Delivers the ticks of the next moment a timer is due, if any runs: false when none does.
+  template <class OnTick>
+  bool advanceToNextMoment(OnTick&& onTick) {
+    if (queued_ == 0) return false;
+    advanceTo(timer(queue_[0]).due, onTick);
+    return true;
   }
 
  private:
@@ -105,10 +71,25 @@ class Scheduler {
   Timer& timer(TimerId id) { return timers_[static_cast<std::size_t>(id)]; }
   const Timer& timer(TimerId id) const { return timers_[static_cast<std::size_t>(id)]; }
   void arm(TimerId id, Time from);  // one interval after `from`
+  // arm(first, now) for the timer first in the queue, which is ticking now: the common case
+  // of every tick, so it only moves back past the timers due no later.
+  void rearmFirst() {
+    const TimerId id = queue_[0];
+    Timer& t = timer(id);
+    if (now_ > std::numeric_limits<Time>::max() - t.interval) {
+      arm(id, now_);
+      return;
+    }
+    t.due = now_ + t.interval;
+    std::size_t place = 0;
+    for (; place + 1 < queued_ && timer(queue_[place + 1]).due <= t.due; ++place) queue_[place] = queue_[place + 1];
+    queue_[place] = id;
+  }
   void disarm(TimerId id);
   std::size_t position(TimerId id) const;  // of an armed timer in the queue
   void notify(TimerId id);
 
+  std::array<int32_t, kTimerCount> designIntervals_;
   std::array<Timer, kTimerCount> timers_{};
   // The armed timers in the order they tick: by due time, ties in arming order. A timer
   // armed now goes in behind every timer due at the same time, as it was armed after them.
@@ -117,7 +98,7 @@ class Scheduler {
   std::size_t queued_ = 0;
   Time now_ = 0;
   uint64_t ticksDelivered_ = 0;
-  TimerListener* listener_ = nullptr;
+  ClockObserver* observer_ = nullptr;
 };
 
 }  // namespace ayaboshi

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kPotCeiling = 1000000000;
 constexpr int32_t kBewitchedPotFloor = -1000000000;
-constexpr int kPotTicks = 100;
 
 struct RateBand {
   int16_t aboveRoll;

@@ -145,9 +145,5 @@ void Screen::setFinalBonusWindowShown(bool shown) {
   port_.setWindowOpen(Window::FinalBonus, shown);
 }
 
-bool Screen::clickable(Widget w) const {
-  const WidgetState& s = widgets_[static_cast<std::size_t>(w)];  // its text does not matter
-  return open(widgetInfo(w).window) && s.visible && s.enabled;
-}
 
 }  // namespace ayaboshi

@@ -44,7 +44,10 @@ class Screen {
   bool exists(Window window) const { return window == Window::Main || form2Exists_; }
   bool open(Window window) const { return window == Window::Main || form2Shown_; }
   // A click reaches a widget only when its window is shown and it is visible and enabled.
-  bool clickable(Widget w) const;
+  bool clickable(Widget w) const {
+    const WidgetState& s = widgets_[static_cast<std::size_t>(w)];  // its text does not matter
+    return open(widgetInfo(w).window) && s.visible && s.enabled;
+  }
 
   Port& port() { return port_; }
 

@@ -446,7 +446,7 @@ std::vector<std::string> observe(const GameHarness& h) {
   }
   for (std::size_t i = 0; i < kTimerCount; ++i) {
     const auto id = static_cast<TimerId>(i);
-    out.push_back(std::string(kTimers[i].name) + " " + std::to_string(h.game.scheduler().enabled(id)) + " " +
+    out.push_back(std::string(Game::kTimerTable[i].traceName) + " " + std::to_string(h.game.scheduler().enabled(id)) + " " +
                   std::to_string(h.game.scheduler().interval(id)));
   }
   const auto due = h.game.scheduler().nextDue();

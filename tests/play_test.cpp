@@ -35,7 +35,7 @@ TEST(StartUp, TheWindowOpensWithTheStartUpValues) {
   EXPECT_EQ(h.s().gameScore, 0);
   EXPECT_EQ(h.s().gameRecordPending, 1);
   for (std::size_t i = 0; i < kTimerCount; ++i) {
-    EXPECT_FALSE(h.game.scheduler().enabled(static_cast<TimerId>(i))) << kTimers[i].name;
+    EXPECT_FALSE(h.game.scheduler().enabled(static_cast<TimerId>(i))) << Game::kTimerTable[i].traceName;
   }
   EXPECT_FALSE(h.game.screen().exists(Window::FinalBonus));
 }

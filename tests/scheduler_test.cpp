@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game.h"
 #include "scheduler.h"
 
 namespace ayaboshi {
@@ -25,7 +26,7 @@ constexpr TimerId C = TimerId::RedrawTimer;
 // A scheduler whose ticks are recorded and may run a reaction registered for a timer.
 class SchedulerTest : public ::testing::Test {
  protected:
-  Scheduler scheduler;
+  Scheduler scheduler{Game::designIntervals()};
   std::vector<Tick> ticks;
   std::map<TimerId, std::function<void()>> onTick;
 
@@ -44,8 +45,8 @@ class SchedulerTest : public ::testing::Test {
 TEST_F(SchedulerTest, TimersStartStoppedWithTheirDesignIntervals) {
   for (std::size_t i = 0; i < kTimerCount; ++i) {
     const auto id = static_cast<TimerId>(i);
-    EXPECT_FALSE(scheduler.enabled(id)) << kTimers[i].name;
-    EXPECT_EQ(scheduler.interval(id), kTimers[i].interval) << kTimers[i].name;
+    EXPECT_FALSE(scheduler.enabled(id)) << Game::kTimerTable[i].traceName;
+    EXPECT_EQ(scheduler.interval(id), Game::kTimerTable[i].interval) << Game::kTimerTable[i].traceName;
   }
   EXPECT_FALSE(scheduler.nextDue().has_value());
   run(100000);
@@ -60,7 +61,7 @@ TEST_F(SchedulerTest, DesignIntervalsAreThoseOfTheWindow) {
       {TimerId::KaedeBannerTimer, 500}, {TimerId::RouletteLightTimer, 100}, {TimerId::RouletteCountdownTimer, 1000}, {TimerId::PotAnimationTimer, 30},
       {TimerId::FinalBonusRevealTimer, 300},
   };
-  for (const auto& [id, interval] : expected) EXPECT_EQ(scheduler.interval(id), interval) << timerInfo(id).name;
+  for (const auto& [id, interval] : expected) EXPECT_EQ(scheduler.interval(id), interval) << Game::timer(id).traceName;
 }
 
 TEST_F(SchedulerTest, PeriodicTicksAtEveryIntervalFromTheEnabling) {
@@ -239,7 +240,7 @@ constexpr Time kLast = std::numeric_limits<Time>::max();
 
 TEST_P(EndOfTime, TicksBeyondTheLastMillisecondNeverCome) {
   const EndOfTimeCase& c = GetParam();
-  Scheduler scheduler;
+  Scheduler scheduler{Game::designIntervals()};
   scheduler.advanceTo(c.startAt, [](TimerId) {});
   scheduler.setInterval(A, c.interval);
   scheduler.setEnabled(A, true);
@@ -272,12 +273,12 @@ TEST_F(SchedulerTest, ClockNeverGoesBackAndTicksSeeTheirDueTime) {
 }
 
 TEST_F(SchedulerTest, ResetPutsATimerBackToItsDesignStateSilently) {
-  struct Listener : TimerListener {
+  struct Listener : ClockObserver {
     int calls = 0;
     void timerChanged(TimerId, bool, int32_t) override { ++calls; }
   } listener;
   start(TimerId::FinalBonusRevealTimer, 50);
-  scheduler.setListener(&listener);
+  scheduler.setObserver(&listener);
   scheduler.reset(TimerId::FinalBonusRevealTimer);
   EXPECT_EQ(listener.calls, 0);
   EXPECT_FALSE(scheduler.enabled(TimerId::FinalBonusRevealTimer));
@@ -297,13 +298,13 @@ TEST_F(SchedulerTest, StopAllSilentlyStopsEveryTimer) {
 }
 
 TEST_F(SchedulerTest, ListenerHearsRealChangesOnly) {
-  struct Listener : TimerListener {
+  struct Listener : ClockObserver {
     std::vector<std::string> heard;
     void timerChanged(TimerId id, bool enabled, int32_t interval) override {
-      heard.push_back(std::string(timerInfo(id).name) + (enabled ? " on " : " off ") + std::to_string(interval));
+      heard.push_back(std::string(Game::timer(id).traceName) + (enabled ? " on " : " off ") + std::to_string(interval));
     }
   } listener;
-  scheduler.setListener(&listener);
+  scheduler.setObserver(&listener);
   scheduler.setEnabled(A, true);
   scheduler.setEnabled(A, true);       // already running
   scheduler.setInterval(A, 500);       // already 500

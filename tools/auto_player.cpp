@@ -43,13 +43,7 @@ bool AutoPlayer::runToNextClick() {
   // has made START or Change clickable: the clock runs from moment to moment until then.
   const Screen& screen = game_.screen();
   do {
-    const auto due = game_.scheduler().nextDue();
-    if (!due) return false;
-    if (tracker_ == nullptr) {
-      game_.advanceTo(*due);
-    } else {
-      game_.advanceTo(*due, [this] { check(); });
-    }
+    if (!game_.advanceToNextMoment()) return false;
   } while (!screen.clickable(Widget::StartButton) && !screen.clickable(Widget::ChangeButton));
   return true;
 }

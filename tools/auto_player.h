@@ -23,7 +23,7 @@ class HoldTable {
   std::array<bool, kSize> known_{};
 };
 
-class AutoPlayer {
+class AutoPlayer : private ClockObserver {
  public:
   // The table may serve many players of one thread, one game after another.
   AutoPlayer(Game& game, HoldPolicy policy, HoldTable& table) : game_(game), policy_(policy), table_(table) {}
@@ -37,13 +37,17 @@ class AutoPlayer {
 
   // From now on checks the game's invariants after every tick and every click, and keeps
   // the first fault found ("T: what").
-  void checkWith(InvariantTracker& tracker) { tracker_ = &tracker; }
+  void checkWith(InvariantTracker& tracker) {
+    tracker_ = &tracker;
+    game_.observeClock(this);
+  }
   const std::optional<std::string>& fault() const { return fault_; }
 
  private:
   bool runToNextClick();
   void reached(Input input);
   void check();
+  void afterTick(const Game& /*game*/, TimerId /*id*/) override { check(); }
 
   Game& game_;
   HoldPolicy policy_;

@@ -143,7 +143,7 @@ std::optional<std::string> checkInvariants(const Game& game, const InvariantTrac
   return checkCounts(game);
 }
 
-void InvariantWatcher::afterTick(const Game& game) { check(game); }
+void InvariantWatcher::afterTick(const Game& game, TimerId /*id*/) { check(game); }
 
 void InvariantWatcher::afterCommand(const Game& game, const ScriptCommand& c, bool reached) {
   using Kind = ScriptCommand::Kind;

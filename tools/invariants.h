@@ -42,7 +42,7 @@ std::optional<std::string> checkInvariants(const Game& game, const InvariantTrac
 // Checks a replay after every tick and every command, and keeps the first fault.
 class InvariantWatcher final : public ReplayWatcher {
  public:
-  void afterTick(const Game& game) override;
+  void afterTick(const Game& game, TimerId id) override;
   void afterCommand(const Game& game, const ScriptCommand& command, bool reached) override;
   void recordWritten(std::string_view contents) override { tracker_.recordWritten(contents); }
 

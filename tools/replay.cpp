@@ -166,17 +166,17 @@ ReplaySession::ReplaySession(std::ostream& out, const std::string& resultsDir, R
     port_.sendRecordsTo([](std::string_view) { return WriteError::None; });
   }
   port_.attach(game_.screen(), game_.scheduler());
-  game_.scheduler().setListener(&port_);
+  game_.observeClock(this);
   game_.load();
   port_.printSnapshot();
 }
 
-void ReplaySession::advanceTo(int64_t t) {
-  if (watcher_ == nullptr) {
-    game_.advanceTo(t);
-  } else {
-    game_.advanceTo(t, [this] { watcher_->afterTick(game_); });
-  }
+void ReplaySession::timerChanged(TimerId id, bool enabled, int32_t interval) {
+  port_.timerChanged(id, enabled, interval);
+}
+
+void ReplaySession::afterTick(const Game& game, TimerId id) {
+  if (watcher_ != nullptr) watcher_->afterTick(game, id);
 }
 
 bool ReplaySession::run(const ScriptCommand& c) {
@@ -193,10 +193,10 @@ bool ReplaySession::run(const ScriptCommand& c) {
       for (const MessageAnswer a : c.answers) port_.queueAnswer(a);
       break;
     case ScriptCommand::Kind::Until:
-      advanceTo(c.time);
+      game_.advanceTo(c.time);
       break;
     case ScriptCommand::Kind::Click: {
-      advanceTo(c.time);
+      game_.advanceTo(c.time);
       if (port_.exited()) break;
       if (c.target == "Command2") {
         reached = game_.clickStart();
@@ -211,11 +211,11 @@ bool ReplaySession::run(const ScriptCommand& c) {
       break;
     }
     case ScriptCommand::Kind::Quit:
-      advanceTo(c.time);
+      game_.advanceTo(c.time);
       reached = !port_.exited() && game_.chooseQuit();
       break;
     case ScriptCommand::Kind::Close:
-      advanceTo(c.time);
+      game_.advanceTo(c.time);
       if (port_.exited()) break;
       if (c.target == "Main") {
         game_.closeMainWindow();

@@ -44,20 +44,18 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
 // FIFO with no writer or a read error is an error at line 0, as is a file over the bound.
 std::variant<std::vector<ScriptCommand>, ScriptError> loadScript(const std::string& path);
 
-// Sees a replay as it runs: the checks of the random-sequence test and the fuzzer.
-class ReplayWatcher {
+// Sees a replay as it runs: the checks of the random-sequence test and the fuzzer. The clock
+// as every observer sees it (afterTick: after every timer tick), and after every command;
+// `reached`: a click or a close got through to the game (an ignored click did not).
+class ReplayWatcher : public ClockObserver {
  public:
-  virtual ~ReplayWatcher() = default;
-  // After every timer tick, and after every command; `reached`: a click or a close got
-  // through to the game (an ignored click did not).
-  virtual void afterTick(const Game&) {}
   virtual void afterCommand(const Game&, const ScriptCommand&, bool /*reached*/) {}
   // Every record the game has the results file take.
   virtual void recordWritten(std::string_view /*contents*/) {}
 };
 
 // One replay in progress: the game on the virtual clock, its trace and its scripted chance.
-class ReplaySession {
+class ReplaySession : private ClockObserver {
  public:
   // An empty resultsDir keeps the records off the disk (the watcher still sees them).
   ReplaySession(std::ostream& out, const std::string& resultsDir, ReplayWatcher* watcher = nullptr);
@@ -72,7 +70,9 @@ class ReplaySession {
   GameState& mutableState() { return game_.mutableState(); }
 
  private:
-  void advanceTo(int64_t t);
+  // The game has one clock observer: the trace sees the timers, the watcher every tick.
+  void timerChanged(TimerId id, bool enabled, int32_t interval) override;
+  void afterTick(const Game& game, TimerId id) override;
 
   RandomSource random_;
   TracePort port_;

@@ -14,7 +14,7 @@ std::string_view windowName(Window w) { return w == Window::Main ? "Main" : "For
 
 TracePort::TracePort(std::ostream& out, std::string resultsDir)
     : out_(out), resultsDir_(std::move(resultsDir)) {
-  for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = kTimers[i].interval;
+  for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = Game::kTimerTable[i].interval;
 }
 
 std::ostream& TracePort::line() { return out_ << (clock_ != nullptr ? clock_->now() : 0) << ' '; }
@@ -61,8 +61,8 @@ void TracePort::printWidget(Widget w) {
 
 void TracePort::printTimer(TimerId id) {
   const TimerSeen& t = timers_[static_cast<std::size_t>(id)];
-  line() << timerInfo(id).name << " enabled " << (t.enabled ? 1 : 0) << '\n';
-  line() << timerInfo(id).name << " interval " << t.interval << '\n';
+  line() << Game::timer(id).traceName << " enabled " << (t.enabled ? 1 : 0) << '\n';
+  line() << Game::timer(id).traceName << " interval " << t.interval << '\n';
 }
 
 void TracePort::printSnapshot() {
@@ -164,8 +164,8 @@ void TracePort::exitProgram() {
 void TracePort::timerChanged(TimerId id, bool enabled, int32_t interval) {
   if (exited_ || !live_) return;
   TimerSeen& seen = timers_[static_cast<std::size_t>(id)];
-  if (seen.enabled != enabled) line() << timerInfo(id).name << " enabled " << (enabled ? 1 : 0) << '\n';
-  if (seen.interval != interval) line() << timerInfo(id).name << " interval " << interval << '\n';
+  if (seen.enabled != enabled) line() << Game::timer(id).traceName << " enabled " << (enabled ? 1 : 0) << '\n';
+  if (seen.interval != interval) line() << Game::timer(id).traceName << " interval " << interval << '\n';
   seen = {enabled, interval};
 }
 

@@ -9,12 +9,13 @@
 
 #include "game_state.h"
 #include "port.h"
+#include "game.h"
 #include "scheduler.h"
 #include "screen.h"
 
 namespace ayaboshi {
 
-class TracePort final : public Port, public TimerListener {
+class TracePort final : public Port, public ClockObserver {
  public:
   explicit TracePort(std::ostream& out, std::string resultsDir = ".");
 

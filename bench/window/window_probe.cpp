@@ -24,10 +24,9 @@ using ayaboshi::ui::MainWindow;
 
 // A seeded game (the same one every run) whose roulette awards 10 bonus plays: about a minute.
 constexpr uint64_t kDefaultSeed = 3;
-constexpr int kFastLight = 20;      // the roulette's first, fastest interval
 constexpr int kGiveUpMs = 600000;  // a game that never ends is reported, not waited for
 
-class Player : public QObject {
+class Player : public QObject, private ayaboshi::ClockObserver {
  public:
   Player(MainWindow& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
     start_ = qobject_cast<QPushButton*>(window.widget(Widget::StartButton));
@@ -36,7 +35,7 @@ class Player : public QObject {
 
   void play() {
     calibrate();
-    window_.game().setTickObserver([this](TimerId id, Scheduler::Time due) { ticked(id, due); });
+    window_.game().observeClock(this);
     start_->installEventFilter(this);
     change_->installEventFilter(this);
     window_.installEventFilter(this);  // the game-over box, a child of the window
@@ -69,13 +68,15 @@ class Player : public QObject {
 
   double gameNowPrecise() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6 - originMs_; }
 
+  void beforeTick(const ayaboshi::Game& /*game*/, TimerId id, int64_t due) override { ticked(id, due); }
+
   void ticked(TimerId id, Scheduler::Time due) {
     if (id != TimerId::DealTimer && id != TimerId::RouletteLightTimer) return;
     const double late = gameNowPrecise() - static_cast<double>(due);
     (id == TimerId::DealTimer ? dealLate_ : lightLate_).push_back(late);
     if (id != TimerId::RouletteLightTimer || fastDone_) return;
     // CPU of the first roulette while its lights move every 20 ms.
-    if (window_.game().scheduler().interval(id) == kFastLight) {
+    if (window_.game().scheduler().interval(id) == ayaboshi::kRouletteFastLight) {
       const bench::Usage now = bench::usage();
       if (fastTicks_ == 0) {
         fastFirst_ = now;
