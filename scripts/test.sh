@@ -2,7 +2,7 @@
 # Sets up (packages, build) and runs every test: the normal build, then the whole suite again
 # under the address and undefined-behaviour sanitizers, and the replay traces of a Release
 # build against the kept ones; each build with warnings as errors (the presets normal,
-# sanitize and release of CMakePresets.json).
+# sanitize and release of CMakePresets.json). Last, the sources' formatting.
 #
 # The minute of random clicks on the window (label long) runs once, in the sanitizer build.
 set -euo pipefail
@@ -30,3 +30,5 @@ for script in "$top"/tests/replays/*.txt; do
     -P "$top/tests/replays/check_trace.cmake"
 done
 echo "Release build: every replay trace as kept"
+
+"$top/scripts/check-format.sh"
