@@ -4,9 +4,10 @@
 #                it takes runs with the game's invariants holding after every tick and click;
 #   script-file  any bytes as a script file, read as `ayaboshi-sim replay` reads one;
 #   record       any bytes as a results file: the checker accepts exactly the game's records.
-# Builds with clang and the address and undefined-behaviour sanitizers in build-fuzz/
-# (installs clang if it is missing). Each target's corpus grows in build-fuzz/corpus/TARGET;
-# an input that crashes or breaks a check is saved in build-fuzz/findings/ and the script fails.
+# Builds with clang and the address and undefined-behaviour sanitizers in build-fuzz/ (the
+# fuzz preset; installs clang if it is missing). Each target's corpus grows in
+# build-fuzz/corpus/TARGET; an input that crashes or breaks a check is saved in
+# build-fuzz/findings/ and the script fails.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -14,16 +15,15 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 build="$top/build-fuzz"
 
+# clang and libFuzzer, with the packages of a normal build (CMake, Ninja, ...).
+"$top/scripts/install-packages.sh" clang
 if ! command -v "${CXX:-clang++}" >/dev/null; then
-  as_root=()
-  if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
-  echo "Installing: clang"
-  "${as_root[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends clang
+  echo "fuzz.sh: ${CXX:-clang++} is missing (apt-get install clang, or set CXX to a clang++)" >&2
+  exit 2
 fi
 
-CXX=${CXX:-clang++} cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DAYABOSHI_FUZZ=ON -DAYABOSHI_SANITIZE=ON -DAYABOSHI_BUILD_UI=OFF -DAYABOSHI_BUILD_TESTS=OFF >/dev/null
+# The fuzz preset of CMakePresets.json: clang, libFuzzer, the sanitizers, no window, no tests.
+cmake --preset fuzz -S "$top" -B "$build" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" >/dev/null
 cmake --build "$build" --target ayaboshi-fuzz-replay ayaboshi-fuzz-script-file ayaboshi-fuzz-record
 
 mkdir -p "$build/findings"

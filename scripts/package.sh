@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a Release build in build-package/ (packages for building are
-# installed by setup.sh) with Debian's hardening flags, the programs in /usr/games, then
-# cpack. Prints the path of the .deb; scripts/check-package.sh checks it with lintian, then
-# installs and tries it.
+# Builds the Debian package: a Release build in build-package/ (the package preset; packages
+# for building are installed by setup.sh) with Debian's hardening flags, the programs in
+# /usr/games, then cpack. Prints the path of the .deb; scripts/check-package.sh checks it with
+# lintian, then installs and tries it.
 #
 #   AYABOSHI_MAINTAINER='Name <address>' scripts/package.sh
 #       the package's Maintainer field; by default the git identity of this tree
@@ -23,20 +23,15 @@ if [[ -z $maintainer ]]; then
   exit 2
 fi
 
-# dpkg-shlibdeps reads the library dependencies, with their least versions, off the binaries.
-if ! command -v dpkg-shlibdeps >/dev/null; then
-  as_root=()
-  if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
-  "${as_root[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends dpkg-dev
-fi
+# dpkg-shlibdeps reads the library dependencies, with their least versions, off the binaries;
+# dpkg-buildflags gives Debian's flags. Both come with dpkg-dev.
+"$top/scripts/install-packages.sh" dpkg-dev
 
-# No tests and no benchmark in a package build: only what gets installed. The compiler and
-# linker flags are Debian's own, with every hardening feature (fortified functions, stack
-# protector, read-only relocations bound at start).
+# The package preset of CMakePresets.json: no tests and no benchmark, only what gets installed,
+# the programs in games/. The compiler and linker flags are Debian's own, with every hardening
+# feature (fortified functions, stack protector, read-only relocations bound at start).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-AYABOSHI_BUILD_DIR=$build "$top/scripts/setup.sh" -DCMAKE_BUILD_TYPE=Release \
-  -DAYABOSHI_BUILD_TESTS=OFF -DAYABOSHI_BUILD_BENCH=OFF -DAYABOSHI_INSTALL_BINDIR=games \
+AYABOSHI_PRESET=package AYABOSHI_BUILD_DIR=$build "$top/scripts/setup.sh" \
   "-DAYABOSHI_PACKAGE_MAINTAINER=$maintainer" \
   "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"

@@ -10,7 +10,10 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 games=${1:-100000}
 build=${AYABOSHI_BUILD_DIR:-$top/build-sanitize}
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAYABOSHI_SANITIZE=ON >/dev/null
+# The sanitize preset of CMakePresets.json, as scripts/test.sh builds it; only the simulator
+# is built here.
+"$top/scripts/install-packages.sh"
+cmake --preset sanitize -S "$top" -B "$build" >/dev/null
 cmake --build "$build" --target ayaboshi-sim
 
 # ASan keeps freed memory aside (256 MB by default) to catch late uses, which would read as

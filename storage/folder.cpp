@@ -50,7 +50,13 @@ std::string temporaryName(std::string_view name) {
     }
     got += static_cast<std::size_t>(n);
   }
-  std::string out = "." + std::string(name) + ".";
+  // Appended piece by piece: GCC 12 at -O3 takes `"." + std::string(name)` for an overlapping
+  // copy (-Wrestrict), a false alarm that would stop a build with warnings as errors.
+  std::string out;
+  out.reserve(name.size() + 2 + sizeof bytes);
+  out += '.';
+  out += name;
+  out += '.';
   for (const unsigned char b : bytes) out += kNameLetters[b % kNameLetters.size()];
   return out;
 }

@@ -7,10 +7,10 @@
 #
 # Start-up is measured apart, STARTS times each (default 21), the two programs taking turns:
 # single starts on a shared machine vary by tens of percent. Environment: BUILD_DIR (default
-# build-bench, configured Release with AYABOSHI_BUILD_BENCH=ON), PLATFORMS (default
-# "offscreen xvfb"), STARTS, IDLE_SECONDS (default 10), PLAY=0 (no game played: no roulette or
-# tick figures for the game, but quick), XVFB_DISPLAY=N (the one display number to use, on a
-# machine where others run their own Xvfb).
+# build-bench, configured by the bench preset of CMakePresets.json: Release,
+# AYABOSHI_BUILD_BENCH=ON), PLATFORMS (default "offscreen xvfb"), STARTS, IDLE_SECONDS
+# (default 10), PLAY=0 (no game played: no roulette or tick figures for the game, but quick),
+# XVFB_DISPLAY=N (the one display number to use, on a machine where others run their own Xvfb).
 set -euo pipefail
 export LC_ALL=C
 
@@ -23,9 +23,10 @@ starts=${STARTS:-21}
 game_args=()
 [[ ${PLAY:-1} == 0 ]] && game_args=(--no-play)
 
+# Qt, CMake and Xvfb, as a normal build has them (installed if missing).
+"$root/scripts/install-packages.sh"
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAYABOSHI_BUILD_BENCH=ON \
-    -DAYABOSHI_BUILD_TESTS=OFF >/dev/null
+  cmake --preset bench -S "$root" -B "$build" >/dev/null
 fi
 cmake --build "$build" --target ayaboshi-window-probe ayaboshi-bare-window >/dev/null
 game=$build/bench/window/ayaboshi-window-probe
