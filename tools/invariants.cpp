@@ -148,11 +148,11 @@ void InvariantWatcher::afterTick(const Game& game) { check(game); }
 void InvariantWatcher::afterCommand(const Game& game, const ScriptCommand& c, bool reached) {
   using Kind = ScriptCommand::Kind;
   if (reached && c.kind == Kind::Click) {
-    if (c.target == "Command2") {
+    if (c.widget == Widget::StartButton) {
       tracker_.reached(Input::Start);
-    } else if (c.target == "Command3") {
+    } else if (c.widget == Widget::ChangeButton) {
       tracker_.reached(Input::Change);
-    } else if (c.target == "Form2.Command1") {
+    } else if (c.widget == Widget::FinalBonusClose) {
       tracker_.reached(Input::FinalBonusButton);
     } else {
       tracker_.reached(Input::Card);
@@ -160,7 +160,7 @@ void InvariantWatcher::afterCommand(const Game& game, const ScriptCommand& c, bo
   }
   if (reached && c.kind == Kind::Quit) tracker_.reached(Input::Quit);
   if (reached && c.kind == Kind::Close) {
-    tracker_.reached(c.target == "Main" ? Input::MainClose : Input::FinalBonusCloseBox);
+    tracker_.reached(c.window == Window::Main ? Input::MainClose : Input::FinalBonusCloseBox);
   }
   check(game);
 }

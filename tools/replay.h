@@ -21,12 +21,17 @@ namespace ayaboshi {
 inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20U;
 inline constexpr std::size_t kMaxScriptLineBytes = 65536;
 
+// What a script may click, by the names the trace gives them (kWidgets).
+inline constexpr Widget kScriptClickTargets[] = {Widget::StartButton, Widget::ChangeButton, Widget::Card0,
+                                                 Widget::Card1,       Widget::Card2,        Widget::FinalBonusClose};
+
 struct ScriptCommand {
   enum class Kind : uint8_t { Seed, Randoms, Answers, Click, Quit, Close, Until, Dump };
   Kind kind = Kind::Dump;
   int64_t line = 0;
   int64_t time = 0;              // Click, Quit, Close, Until
-  std::string target;            // Click: the widget; Close: Main or Form2
+  Widget widget = Widget::StartButton;  // Click: one of kScriptClickTargets
+  Window window = Window::Main;         // Close
   uint64_t seed = 0;             // Seed
   std::vector<float> randoms;    // Randoms
   std::vector<MessageAnswer> answers;  // Answers
