@@ -235,6 +235,26 @@ bool ReplaySession::run(const ScriptCommand& c) {
   return !port_.exited();
 }
 
+void InvariantWatcher::afterCommand(const Game& game, const ScriptCommand& c, bool reached) {
+  using Kind = ScriptCommand::Kind;
+  if (reached && c.kind == Kind::Click) {
+    if (c.widget == Widget::StartButton) {
+      checker_.reached(Input::Start);
+    } else if (c.widget == Widget::ChangeButton) {
+      checker_.reached(Input::Change);
+    } else if (c.widget == Widget::FinalBonusClose) {
+      checker_.reached(Input::FinalBonusButton);
+    } else {
+      checker_.reached(Input::Card);
+    }
+  }
+  if (reached && c.kind == Kind::Quit) checker_.reached(Input::Quit);
+  if (reached && c.kind == Kind::Close) {
+    checker_.reached(c.window == Window::Main ? Input::MainClose : Input::FinalBonusCloseBox);
+  }
+  checker_.check(game);
+}
+
 void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, const std::string& resultsDir) {
   ReplaySession session(out, resultsDir);
   for (const ScriptCommand& c : script) {

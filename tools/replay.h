@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game.h"
+#include "invariants.h"
 #include "port.h"
 #include "random_source.h"
 #include "trace_port.h"
@@ -59,6 +60,22 @@ class ReplayWatcher {
   virtual void afterCommand(const Game&, const ScriptCommand&, bool /*reached*/) {}
   // Every record the game has the results file take.
   virtual void recordWritten(std::string_view /*contents*/) {}
+};
+
+// The game's invariants checked after every tick and every command of a replay.
+class InvariantWatcher final : public ReplayWatcher {
+ public:
+  void afterTick(const Game& game) override { checker_.check(game); }
+  void afterCommand(const Game& game, const ScriptCommand& command, bool reached) override;
+  void recordWritten(std::string_view contents) override { checker_.recordWritten(contents); }
+
+  const std::optional<std::string>& fault() const { return checker_.fault(); }
+  const std::string& faultKind() const { return checker_.faultKind(); }
+  int64_t events() const { return checker_.events(); }
+  const InvariantTracker& tracker() const { return checker_.tracker(); }
+
+ private:
+  InvariantChecker checker_;
 };
 
 // One replay in progress: the game on the virtual clock, its trace and its scripted chance.
