@@ -94,6 +94,7 @@ void Game::threeCardPauseTick() {
 void Game::threeCardRevealTick() {
   const int16_t step = factorStep(roll(0, kFactorRolls - 1));
   showFace(s_.threeCardSlot, static_cast<FaceIndex>(face::FirstNumberCard - 1 + step));
+  port_.threeCardRevealed(kFactorOfStep[static_cast<std::size_t>(step)]);
   s_.threeCardFactor *= kFactorOfStep[static_cast<std::size_t>(step)];
   if (s_.threeCardSlot == 2) {
     // The number cards replace the settled multiplier; a bonus face still counts.
@@ -180,6 +181,7 @@ void Game::payRouletteAward() {
     screen_.setVisible(rouletteCaption(i), false);
   }
   screen_.setVisible(Widget::BonusPlaysLeft, true);
+  port_.rouletteStopped(s_.rouletteTarget);
   showCards();
   s_.bonusPlaysLeft = s_.bonusPlaysAwarded;
   screen_.setNumber(Widget::BonusPlaysLeft, s_.bonusPlaysAwarded);

@@ -48,6 +48,7 @@ void Game::reopenPlay() {
 
 void Game::stopAtLimit() {
   port_.messageBox(kPayoutLimitBox);
+  port_.payoutLimitReached(s_.gameScore);
   writeLimitRecord();
   s_.gameRecordPending = 0;
   endGame();
@@ -75,6 +76,7 @@ void Game::endGame() {
     int16_t& count = s_.finalBonusCounts[static_cast<std::size_t>(i)];
     if (count > kFinalBonusCountCap) count = kFinalBonusCountCap;
     const int32_t value = finalBonusValue(count);
+    summary_.finalBonusValues[static_cast<std::size_t>(i)] = value;
     screen_.setNumber(finalBonusValue(i), value);
     total += value;
   }

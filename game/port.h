@@ -3,6 +3,7 @@
 // replay trace implement it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ struct GameSummary {
   int32_t plays = 0;         // every START, bonus plays included
   int32_t bonusPlays = 0;
   int16_t bestHand = 46;     // the smallest rank that came; 46 when none did
+  // What each hand of the final-bonus window paid, in the window's order.
+  std::array<int32_t, 3> finalBonusValues{};
 };
 
 // FolderGone: the working folder was removed while the game ran.
@@ -80,6 +83,17 @@ class Port {
   virtual void exitProgram() = 0;
   // A game is over and its record written. Screens that keep no history ignore it.
   virtual void gameEnded(const GameSummary& /*summary*/) {}
+
+  // Events of a play as the game meets them, for a port that counts them (the statistics);
+  // the screen already shows each. `ordinaryPlay`: neither a bonus play nor a hand dealt by
+  // the ヒロインチャンス.
+  virtual void handEvaluated(int16_t /*rank*/, bool /*ordinaryPlay*/) {}
+  // The roulette's award is paid for this stop (0..8, left to right).
+  virtual void rouletteStopped(int16_t /*stop*/) {}
+  // One number card of the ３カードチャンス turned up, showing this factor.
+  virtual void threeCardRevealed(int32_t /*factor*/) {}
+  // The game stops at the payout limit with this score, before its final bonus.
+  virtual void payoutLimitReached(int32_t /*score*/) {}
 };
 
 }  // namespace ayaboshi

@@ -30,6 +30,7 @@ void Game::evaluateHand() {
   s_.handRank = rankHand(s_.kindCounts, s_.ringState == 2, s_.charmInPlay == 1);
   if (s_.handRank < summary_.bestHand) summary_.bestHand = s_.handRank;
   screen_.setText(Widget::HandText, handRow(s_.handRank).text);
+  port_.handEvaluated(s_.handRank, s_.bonusPlaysLeft == 0 && s_.heroineChanceActive == 0);
   sideEffectsBeforeSettlement();
   settleHand();
   sideEffectsAfterSettlement();

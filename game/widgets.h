@@ -4,12 +4,23 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace ayaboshi {
 
 enum class Window : uint8_t { Main, FinalBonus };
+
+// The window's form name, as traces and replay scripts write it.
+constexpr std::string_view windowName(Window w) { return w == Window::Main ? "Main" : "Form2"; }
+
+constexpr std::optional<Window> windowNamed(std::string_view name) {
+  for (const Window w : {Window::Main, Window::FinalBonus}) {
+    if (windowName(w) == name) return w;
+  }
+  return std::nullopt;
+}
 
 enum class WidgetKind : uint8_t { Label, Button, Picture, Option };
 
@@ -193,11 +204,24 @@ inline constexpr std::array<WidgetInfo, kWidgetCount> kWidgets{{
 
 constexpr const WidgetInfo& widgetInfo(Widget w) { return kWidgets[static_cast<std::size_t>(w)]; }
 
+// The widget the trace and replay scripts call `name`, if any.
+constexpr std::optional<Widget> widgetNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kWidgetCount; ++i) {
+    if (kWidgets[i].name == name) return static_cast<Widget>(i);
+  }
+  return std::nullopt;
+}
+
 // Members of the control arrays by index.
 constexpr Widget offset(Widget first, int index) {
   return static_cast<Widget>(static_cast<int>(first) + index);
 }
 constexpr Widget cardSlot(int slot) { return offset(Widget::Card0, slot); }
+// The slot a card picture box stands in, or nothing for any other widget.
+constexpr std::optional<int> slotOfCard(Widget w) {
+  if (w < Widget::Card0 || w > Widget::Card2) return std::nullopt;
+  return static_cast<int>(w) - static_cast<int>(Widget::Card0);
+}
 constexpr Widget holdCaption(int slot) { return offset(Widget::HoldCaption0, slot); }
 constexpr Widget rouletteCaption(int i) { return offset(Widget::RouletteCaption0, i); }
 constexpr Widget rouletteLight(int i) { return offset(Widget::RouletteLight0, i); }

@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"RNotANumber", "r 0.5x\n", 1}, ErrorCase{"RWithoutValues", "r\n", 1},
                       ErrorCase{"UnknownClickTarget", "# comment\n\nat 10 click Image1(3)\n", 3},
                       ErrorCase{"ClickWithoutTarget", "at 10 click\n", 1},
+                      // Widgets with a name in the trace that the player cannot click.
+                      ErrorCase{"ClickOnALabel", "at 10 click Label5\n", 1},
+                      ErrorCase{"ClickOnARouletteLight", "at 10 click Option1(4)\n", 1},
+                      ErrorCase{"ClickOnAWindow", "at 10 click Main\n", 1},
+                      ErrorCase{"CloseAWidget", "at 10 close Command2\n", 1},
                       ErrorCase{"UnknownMenu", "at 10 menu quit\n", 1},
                       ErrorCase{"UnknownWindow", "at 10 close Form3\n", 1},
                       ErrorCase{"NegativeTime", "at -5 click Command2\n", 1},
@@ -90,9 +95,10 @@ TEST(ScriptParse, ReadsEveryCommandSkippingBlanksAndComments) {
   EXPECT_EQ(commands[1].randoms, (std::vector<float>{0.5F, 0.25F}));
   EXPECT_EQ(commands[2].answers, (std::vector<MessageAnswer>{MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Ok}));
   EXPECT_EQ(commands[3].time, 100);
-  EXPECT_EQ(commands[3].target, "Command2");
-  EXPECT_EQ(commands[7].target, "Form2");
-  EXPECT_EQ(commands[8].target, "Form2.Command1");
+  EXPECT_EQ(commands[3].widget, Widget::StartButton);
+  EXPECT_EQ(commands[7].window, Window::FinalBonus);
+  EXPECT_EQ(commands[8].widget, Widget::FinalBonusClose);
+  EXPECT_EQ(commands[9].window, Window::Main);
 }
 
 // Runs a script into a fresh directory; returns the trace lines.

@@ -143,29 +143,7 @@ std::optional<std::string> checkInvariants(const Game& game, const InvariantTrac
   return checkCounts(game);
 }
 
-void InvariantWatcher::afterTick(const Game& game, TimerId /*id*/) { check(game); }
-
-void InvariantWatcher::afterCommand(const Game& game, const ScriptCommand& c, bool reached) {
-  using Kind = ScriptCommand::Kind;
-  if (reached && c.kind == Kind::Click) {
-    if (c.target == "Command2") {
-      tracker_.reached(Input::Start);
-    } else if (c.target == "Command3") {
-      tracker_.reached(Input::Change);
-    } else if (c.target == "Form2.Command1") {
-      tracker_.reached(Input::FinalBonusButton);
-    } else {
-      tracker_.reached(Input::Card);
-    }
-  }
-  if (reached && c.kind == Kind::Quit) tracker_.reached(Input::Quit);
-  if (reached && c.kind == Kind::Close) {
-    tracker_.reached(c.target == "Main" ? Input::MainClose : Input::FinalBonusCloseBox);
-  }
-  check(game);
-}
-
-void InvariantWatcher::check(const Game& game) {
+void InvariantChecker::check(const Game& game) {
   ++events_;
   if (fault_) return;
   if (auto fault = checkInvariants(game, tracker_)) {

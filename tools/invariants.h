@@ -1,5 +1,7 @@
 // What must hold between any two events of the game, whatever the player clicked and
-// whenever: the random-sequence test, the fuzzer and the soak check the game with these.
+// whenever: the random-sequence test, the fuzzer, the soak and the window's random clicks
+// check the game with these. They need the game alone; a replay, the automatic player or the
+// window tells them what reached the game.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <string_view>
 
 #include "game.h"
-#include "replay.h"
 
 namespace ayaboshi {
 
@@ -39,12 +40,12 @@ class InvariantTracker {
 // The first invariant that does not hold, in words, or nothing.
 std::optional<std::string> checkInvariants(const Game& game, const InvariantTracker& tracker);
 
-// Checks a replay after every tick and every command, and keeps the first fault.
-class InvariantWatcher final : public ReplayWatcher {
+// Checks the game whenever it is told to, and keeps the first fault.
+class InvariantChecker {
  public:
-  void afterTick(const Game& game, TimerId id) override;
-  void afterCommand(const Game& game, const ScriptCommand& command, bool reached) override;
-  void recordWritten(std::string_view contents) override { tracker_.recordWritten(contents); }
+  void reached(Input input) { tracker_.reached(input); }
+  void recordWritten(std::string_view contents) { tracker_.recordWritten(contents); }
+  void check(const Game& game);
 
   // "T: what went wrong", T the game time it was seen at.
   const std::optional<std::string>& fault() const { return fault_; }
@@ -54,8 +55,6 @@ class InvariantWatcher final : public ReplayWatcher {
   const InvariantTracker& tracker() const { return tracker_; }
 
  private:
-  void check(const Game& game);
-
   InvariantTracker tracker_;
   std::optional<std::string> fault_;
   std::string faultKind_;

@@ -8,7 +8,7 @@ namespace ayaboshi {
 
 class NullPort final : public Port {
  public:
-  int64_t gamesEnded = 0;  // game-over boxes seen
+  int64_t gamesEnded = 0;
 
   void setText(Widget, std::string_view) override {}
   bool showsNumbers() const override { return false; }
@@ -19,12 +19,10 @@ class NullPort final : public Port {
   void windowCreated(Window) override {}
   void windowDestroyed(Window) override {}
   void setWindowOpen(Window, bool) override {}
-  MessageAnswer messageBox(const MessageBox& box) override {
-    if (box.kind == MessageKind::GameOver) ++gamesEnded;
-    return defaultAnswer(box.buttons);
-  }
+  MessageAnswer messageBox(const MessageBox& box) override { return defaultAnswer(box.buttons); }
   WriteError writeResultsFile(std::string_view) override { return WriteError::None; }
   void exitProgram() override {}
+  void gameEnded(const GameSummary&) override { ++gamesEnded; }
 };
 
 }  // namespace ayaboshi

@@ -12,8 +12,14 @@ namespace ayaboshi {
 
 namespace {
 
-constexpr std::string_view kClickTargets[] = {"Command2", "Command3", "Image1(0)",
-                                              "Image1(1)", "Image1(2)", "Form2.Command1"};
+std::optional<Widget> clickTarget(std::string_view name) {
+  const auto widget = widgetNamed(name);
+  if (!widget) return std::nullopt;
+  for (const Widget target : kScriptClickTargets) {
+    if (target == *widget) return widget;
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string_view> words(std::string_view line) {
   std::vector<std::string_view> out;
@@ -97,22 +103,20 @@ std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string
     if (!t || *t < 0) return std::string("at takes a time in ms");
     c.time = *t;
     if (w.size() == 4 && w[2] == "click") {
-      for (const std::string_view target : kClickTargets) {
-        if (w[3] == target) {
-          c.kind = ScriptCommand::Kind::Click;
-          c.target = target;
-          return c;
-        }
-      }
-      return "nothing to click by that name: " + quotedToken(w[3]);
+      const auto target = clickTarget(w[3]);
+      if (!target) return "nothing to click by that name: " + quotedToken(w[3]);
+      c.kind = ScriptCommand::Kind::Click;
+      c.widget = *target;
+      return c;
     }
     if (w.size() == 4 && w[2] == "menu" && w[3] == "syur") {
       c.kind = ScriptCommand::Kind::Quit;
       return c;
     }
-    if (w.size() == 4 && w[2] == "close" && (w[3] == "Main" || w[3] == "Form2")) {
+    const auto window = w.size() == 4 && w[2] == "close" ? windowNamed(w[3]) : std::nullopt;
+    if (window) {
       c.kind = ScriptCommand::Kind::Close;
-      c.target = w[3];
+      c.window = *window;
       return c;
     }
     return std::string("at T takes click NAME, menu syur, or close Main|Form2");
@@ -198,16 +202,16 @@ bool ReplaySession::run(const ScriptCommand& c) {
     case ScriptCommand::Kind::Click: {
       game_.advanceTo(c.time);
       if (port_.exited()) break;
-      if (c.target == "Command2") {
+      if (c.widget == Widget::StartButton) {
         reached = game_.clickStart();
-      } else if (c.target == "Command3") {
+      } else if (c.widget == Widget::ChangeButton) {
         reached = game_.clickChange();
-      } else if (c.target == "Form2.Command1") {
+      } else if (c.widget == Widget::FinalBonusClose) {
         reached = game_.clickFinalBonusClose();
       } else {
-        reached = game_.clickCard(c.target[7] - '0');  // "Image1(N)"
+        reached = game_.clickCard(slotOfCard(c.widget).value());
       }
-      if (!reached) port_.ignoredClick(c.target);
+      if (!reached) port_.ignoredClick(widgetInfo(c.widget).name);
       break;
     }
     case ScriptCommand::Kind::Quit:
@@ -217,7 +221,7 @@ bool ReplaySession::run(const ScriptCommand& c) {
     case ScriptCommand::Kind::Close:
       game_.advanceTo(c.time);
       if (port_.exited()) break;
-      if (c.target == "Main") {
+      if (c.window == Window::Main) {
         game_.closeMainWindow();
       } else {
         reached = game_.closeFinalBonusWindow();
@@ -229,6 +233,26 @@ bool ReplaySession::run(const ScriptCommand& c) {
   }
   if (watcher_ != nullptr && !port_.exited()) watcher_->afterCommand(game_, c, reached);
   return !port_.exited();
+}
+
+void InvariantWatcher::afterCommand(const Game& game, const ScriptCommand& c, bool reached) {
+  using Kind = ScriptCommand::Kind;
+  if (reached && c.kind == Kind::Click) {
+    if (c.widget == Widget::StartButton) {
+      checker_.reached(Input::Start);
+    } else if (c.widget == Widget::ChangeButton) {
+      checker_.reached(Input::Change);
+    } else if (c.widget == Widget::FinalBonusClose) {
+      checker_.reached(Input::FinalBonusButton);
+    } else {
+      checker_.reached(Input::Card);
+    }
+  }
+  if (reached && c.kind == Kind::Quit) checker_.reached(Input::Quit);
+  if (reached && c.kind == Kind::Close) {
+    checker_.reached(c.window == Window::Main ? Input::MainClose : Input::FinalBonusCloseBox);
+  }
+  checker_.check(game);
 }
 
 void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, const std::string& resultsDir) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game.h"
+#include "invariants.h"
 #include "port.h"
 #include "random_source.h"
 #include "trace_port.h"
@@ -21,12 +22,17 @@ namespace ayaboshi {
 inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20U;
 inline constexpr std::size_t kMaxScriptLineBytes = 65536;
 
+// What a script may click, by the names the trace gives them (kWidgets).
+inline constexpr Widget kScriptClickTargets[] = {Widget::StartButton, Widget::ChangeButton, Widget::Card0,
+                                                 Widget::Card1,       Widget::Card2,        Widget::FinalBonusClose};
+
 struct ScriptCommand {
   enum class Kind : uint8_t { Seed, Randoms, Answers, Click, Quit, Close, Until, Dump };
   Kind kind = Kind::Dump;
   int64_t line = 0;
   int64_t time = 0;              // Click, Quit, Close, Until
-  std::string target;            // Click: the widget; Close: Main or Form2
+  Widget widget = Widget::StartButton;  // Click: one of kScriptClickTargets
+  Window window = Window::Main;         // Close
   uint64_t seed = 0;             // Seed
   std::vector<float> randoms;    // Randoms
   std::vector<MessageAnswer> answers;  // Answers
@@ -52,6 +58,22 @@ class ReplayWatcher : public ClockObserver {
   virtual void afterCommand(const Game&, const ScriptCommand&, bool /*reached*/) {}
   // Every record the game has the results file take.
   virtual void recordWritten(std::string_view /*contents*/) {}
+};
+
+// The game's invariants checked after every tick and every command of a replay.
+class InvariantWatcher final : public ReplayWatcher {
+ public:
+  void afterTick(const Game& game, TimerId /*id*/) override { checker_.check(game); }
+  void afterCommand(const Game& game, const ScriptCommand& command, bool reached) override;
+  void recordWritten(std::string_view contents) override { checker_.recordWritten(contents); }
+
+  const std::optional<std::string>& fault() const { return checker_.fault(); }
+  const std::string& faultKind() const { return checker_.faultKind(); }
+  int64_t events() const { return checker_.events(); }
+  const InvariantTracker& tracker() const { return checker_.tracker(); }
+
+ private:
+  InvariantChecker checker_;
 };
 
 // One replay in progress: the game on the virtual clock, its trace and its scripted chance.

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "auto_player.h"
-#include "final_bonus.h"
 #include "game.h"
 #include "results_file.h"
 
@@ -20,47 +19,37 @@ namespace ayaboshi {
 
 namespace {
 
-// A port with no screen: it watches what the game shows for the figures it counts, answers
-// every message box with its default and keeps the results file in memory.
+// A port with no screen: it counts the events the game reports, answers every message box
+// with its default and keeps the results file in memory.
 class CountingPort final : public Port {
  public:
   explicit CountingPort(StatsResult& result) : r_(result) {}
-  void attach(const Game& game, InvariantTracker* tracker) {
-    game_ = &game;
-    tracker_ = tracker;
-  }
+  void checkWith(InvariantTracker* tracker) { tracker_ = tracker; }
 
-  void setText(Widget w, std::string_view text) override {
-    if (w == Widget::HandText && !text.empty()) {
-      const GameState& s = game_->state();
-      ++r_.ranks[s.handRank];
-      if (s.bonusPlaysLeft == 0 && s.heroineChanceActive == 0) ++r_.ordinaryRanks[s.handRank];
-    }
-  }
+  void setText(Widget, std::string_view) override {}
   bool showsNumbers() const override { return false; }  // it counts hands, not numbers
-  void setVisible(Widget w, bool visible) override {
-    if (w == Widget::BonusPlaysLeft && visible) ++r_.rouletteStops[game_->state().rouletteTarget];
-  }
+  void setVisible(Widget, bool) override {}
   void setEnabled(Widget, bool) override {}
-  void setPicture(Widget, Picture picture) override {
-    constexpr int32_t kFactors[] = {1, 2, 3, 5, 10, 20, 100};
-    const int i = picture.index - face::FirstNumberCard;
-    if (picture.bank == Picture::Bank::Face && i >= 0 && i < 7) ++r_.threeCardFactors[kFactors[i]];
-  }
+  void setPicture(Widget, Picture) override {}
   void setValue(Widget, bool) override {}
   void windowCreated(Window) override {}
   void windowDestroyed(Window) override {}
   void setWindowOpen(Window, bool) override {}
-  MessageAnswer messageBox(const MessageBox& box) override {
-    if (box.kind == MessageKind::GameOver) {
-      ++r_.games;
-      for (const int16_t count : game_->state().finalBonusCounts) ++r_.finalBonusValues[finalBonusValue(count)];
-    }
-    if (box.kind == MessageKind::PayoutLimit) {
-      ++r_.limitStops;
-      r_.scores.push_back(game_->state().gameScore);
-    }
-    return defaultAnswer(box.buttons);
+  MessageAnswer messageBox(const MessageBox& box) override { return defaultAnswer(box.buttons); }
+
+  void handEvaluated(int16_t rank, bool ordinaryPlay) override {
+    ++r_.ranks[rank];
+    if (ordinaryPlay) ++r_.ordinaryRanks[rank];
+  }
+  void rouletteStopped(int16_t stop) override { ++r_.rouletteStops[stop]; }
+  void threeCardRevealed(int32_t factor) override { ++r_.threeCardFactors[factor]; }
+  void payoutLimitReached(int32_t score) override {
+    ++r_.limitStops;
+    r_.scores.push_back(score);
+  }
+  void gameEnded(const GameSummary& summary) override {
+    ++r_.games;
+    for (const int32_t value : summary.finalBonusValues) ++r_.finalBonusValues[value];
   }
   WriteError writeResultsFile(std::string_view contents) override {
     if (tracker_ != nullptr) tracker_->recordWritten(contents);
@@ -73,7 +62,6 @@ class CountingPort final : public Port {
 
  private:
   StatsResult& r_;
-  const Game* game_ = nullptr;
   InvariantTracker* tracker_ = nullptr;
 };
 
@@ -108,7 +96,7 @@ std::optional<std::string> playGame(const StatsOptions& options, int64_t index, 
   CountingPort port(r);
   Game game(port, random);
   InvariantTracker tracker;
-  port.attach(game, options.check ? &tracker : nullptr);
+  port.checkWith(options.check ? &tracker : nullptr);
   game.load();
   AutoPlayer player(game, options.holds, table);
   if (options.check) player.checkWith(tracker);

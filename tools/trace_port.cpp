@@ -8,10 +8,6 @@
 
 namespace ayaboshi {
 
-namespace {
-std::string_view windowName(Window w) { return w == Window::Main ? "Main" : "Form2"; }
-}  // namespace
-
 TracePort::TracePort(std::ostream& out, std::string resultsDir)
     : out_(out), resultsDir_(std::move(resultsDir)) {
   for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = Game::kTimerTable[i].interval;
