@@ -7,6 +7,7 @@
 #include <string>
 
 #include "card_catalogue.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -53,8 +54,8 @@ struct GameState {
   int16_t bewitchedPaidPending = 0;
   int16_t progressiveRoll = 0;
   int16_t progressiveRate = 0;
-  int32_t progressivePot = 10000;
-  int32_t bewitchedPot = -1000;
+  int32_t progressivePot = kProgressivePotStart;
+  int32_t bewitchedPot = kBewitchedPotStart;
   float potStep = 0.0F;
   int16_t potTicks = 0;
   int32_t tripleHeroinesPrize = 0;

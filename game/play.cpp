@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -9,9 +10,9 @@ Game::Game(Port& port, RandomSource& random) : port_(port), random_(random), scr
 
 void Game::load() {
   s_.gameRecordPending = 1;
-  s_.progressivePot = 10000;
+  s_.progressivePot = kProgressivePotStart;
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
-  s_.bewitchedPot = -1000;
+  s_.bewitchedPot = kBewitchedPotStart;
   screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
   s_.repeatRank = 0;

@@ -5,22 +5,13 @@
 #include "arithmetic.h"
 #include "game.h"
 #include "hand_table.h"
-#include "payout_tables.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
 namespace {
 
-constexpr int32_t kPotCeiling = 1000000000;
-constexpr int32_t kBewitchedPotFloor = -1000000000;
 constexpr int kPotTicks = 100;
-
-struct RateBand {
-  int16_t aboveRoll;
-  int16_t rate;
-};
-// Tested in order; the last band whose roll is exceeded holds.
-constexpr RateBand kRateBands[] = {{0, 1}, {40, 2}, {70, 5}, {90, 50}};
 
 }  // namespace
 
@@ -57,7 +48,7 @@ void Game::settleHand() {
   s_.repeatRank = s_.handRank < kFirstUnrepeatableRank ? s_.handRank : int16_t{0};
 
   // The penalty is drawn on every evaluation, also when the table's points replace it.
-  s_.basePoints = -roll(kPenaltyLowest, kPenaltyHighest);
+  s_.basePoints = -roll(kPenaltyRoll);
   switch (handRow(s_.handRank).pays) {
     case Pays::Fixed: s_.basePoints = handRow(s_.handRank).points; break;
     case Pays::TripleHeroinesPrize: s_.basePoints = s_.tripleHeroinesPrize; break;
@@ -118,7 +109,7 @@ void Game::startKaedeBonus() {
 // ---- rate and prizes, drawn at START ----
 
 void Game::chooseProgressiveRate() {
-  s_.progressiveRoll = roll(1, 100);
+  s_.progressiveRoll = roll(kRateRoll);
   int16_t rateIndex = 0;
   for (int16_t i = 0; i < static_cast<int16_t>(std::size(kRateBands)); ++i) {
     if (s_.progressiveRoll > kRateBands[i].aboveRoll) rateIndex = i;
@@ -128,9 +119,9 @@ void Game::chooseProgressiveRate() {
 }
 
 void Game::rollPrizeValues() {
-  const int16_t a = roll(1, 100);
-  const int16_t b = roll(1, 100);
-  const int16_t c = roll(1, 100);
+  const int16_t a = roll(kPrizeRoll);
+  const int16_t b = roll(kPrizeRoll);
+  const int16_t c = roll(kPrizeRoll);
   s_.pieDayPrize = prizeFor(kPieDayPrizes, a);
   s_.pigeonPrize = prizeFor(kPigeonPrizes, b);
   s_.tripleHeroinesPrize = prizeFor(kTripleHeroinesPrizes, c);
@@ -145,7 +136,7 @@ void Game::settlePlay() {
   const int32_t keep = s_.multiplier;
   if (s_.goldFactor > kGoldFactorCap) s_.goldFactor = kGoldFactorCap;
   // Repeat rule, bonus face and gold cards can together pass the 32-bit range: the products
-  // and the score saturate, and the limit below brings the points back within ±1000000000.
+  // and the score saturate, and the limit below brings the points back within kPointsLimit.
   if (s_.handRank != kNoHand) s_.multiplier = saturatingMultiply(s_.multiplier, s_.goldFactor);
   screen_.setNumber(Widget::PointsMultiplier, s_.multiplier);
   s_.basePoints = settledPoints(s_.multiplier, s_.basePoints);
@@ -165,8 +156,8 @@ void Game::settlePlay() {
 
 void Game::growPots() {
   s_.potTicks = 0;
-  s_.potStep = static_cast<float>(s_.basePoints / 100.0 * s_.progressiveRate);
-  const double v = static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * 10.0;
+  s_.potStep = static_cast<float>(s_.basePoints / static_cast<double>(kPotTicks) * s_.progressiveRate);
+  const double v = static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * kBewitchedPotSinkFactor;
   s_.bewitchedPot = v < kBewitchedPotFloor ? kBewitchedPotFloor : static_cast<int32_t>(roundHalfEven(v));
   screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
   start(TimerId::PotAnimationTimer);
@@ -174,7 +165,7 @@ void Game::growPots() {
 
 void Game::potTick() {
   const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
-  s_.progressivePot = v >= kPotCeiling ? kPotCeiling : static_cast<int32_t>(roundHalfEven(v));
+  s_.progressivePot = v >= kProgressivePotCeiling ? kProgressivePotCeiling : static_cast<int32_t>(roundHalfEven(v));
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
   if (++s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
 }

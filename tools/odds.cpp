@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "odds.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -23,7 +24,9 @@ int oddsMain(std::ostream& out) {
     }
     out << '\n';
   }
-  out << "Expected points are for one play on its own: no repeat series, pots at 10000 and -1000,\n"
+  out << "Expected points are for one play on its own: no repeat series, pots at " << kProgressivePotStart
+      << " and " << kBewitchedPotStart
+      << ",\n"
          "prizes and the penalty at their average, the ３カードチャンス factors averaged.\n";
   return 0;
 }

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "auto_player.h"
-#include "final_bonus.h"
+#include "rules.h"
 #include "game.h"
 #include "results_file.h"
 
@@ -43,9 +43,10 @@ class CountingPort final : public Port {
   }
   void setEnabled(Widget, bool) override {}
   void setPicture(Widget, Picture picture) override {
-    constexpr int32_t kFactors[] = {1, 2, 3, 5, 10, 20, 100};
-    const int i = picture.index - face::FirstNumberCard;
-    if (picture.bank == Picture::Bank::Face && i >= 0 && i < 7) ++r_.threeCardFactors[kFactors[i]];
+    const int step = picture.index - face::FirstNumberCard + 1;
+    if (picture.bank == Picture::Bank::Face && step >= 1 && step <= kNumberCards) {
+      ++r_.threeCardFactors[kFactorOfStep[static_cast<std::size_t>(step)]];
+    }
   }
   void setValue(Widget, bool) override {}
   void windowCreated(Window) override {}

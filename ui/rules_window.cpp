@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "odds.h"
-#include "payout_tables.h"
+#include "rules.h"
 #include "picture_box.h"
 #include "widget_factory.h"
 
@@ -31,7 +31,7 @@ QString basePoints(const HandRow& row) {
     case Pays::PigeonPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kPigeonPrizes));
     case Pays::ProgressivePot: return QStringLiteral("プログレッシブ（%1 から）").arg(number(kProgressivePotStart));
     case Pays::BewitchedPot: return QStringLiteral("魔性ポット（%1 から）").arg(number(kBewitchedPotStart));
-    case Pays::Penalty: return QStringLiteral("−%1〜−%2").arg(kPenaltyLowest).arg(kPenaltyHighest);
+    case Pays::Penalty: return QStringLiteral("−%1〜−%2").arg(kPenaltyRoll.lo).arg(kPenaltyRoll.hi);
   }
   return {};
 }
