@@ -88,7 +88,7 @@ void Game::endGame() {
   s_.gameRecordPending = 1;
   screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
-  s_.repeatRank = 0;
+  s_.repeatRank = HandRank::Unranked;
   s_.playsLeft = 1;
   s_.bonusPlaysLeft = 0;
   start(TimerId::FinalBonusRevealTimer);

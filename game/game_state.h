@@ -20,7 +20,7 @@ struct GameState {
   // The fourth mark is always 0 and ends the scans for the next unheld slot.
   std::array<int16_t, 4> holdMarks{0, 0, 0, 0};
   std::array<int16_t, kKindCount> kindCounts{};
-  int16_t handRank = 0;
+  HandRank handRank = HandRank::Unranked;
   // Entry 0 = 999: no charm kinds remembered.
   std::array<int16_t, kSlotCount> charmKinds{kNoCharmMemory, 0, 0};
   int16_t dealSlot = 0;
@@ -49,7 +49,7 @@ struct GameState {
   int32_t basePoints = 0;
   int32_t multiplier = 0;
   int16_t savedMultiplier = 0;
-  int16_t repeatRank = 0;
+  HandRank repeatRank = HandRank::Unranked;
   int16_t progressivePaidPending = 0;
   int16_t bewitchedPaidPending = 0;
   int16_t progressiveRoll = 0;
@@ -87,6 +87,7 @@ std::string formatFloat(float value);
 namespace detail {
 inline std::string fieldText(int32_t v) { return std::to_string(v); }
 inline std::string fieldText(float v) { return formatFloat(v); }
+inline std::string fieldText(HandRank v) { return std::to_string(rankNumber(v)); }
 template <class T, std::size_t N>
 std::string fieldText(const std::array<T, N>& values) {
   std::string text;

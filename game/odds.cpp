@@ -92,7 +92,7 @@ class Evaluator {
   double points(const std::array<CardKind, 3>& hand) {
     const HandRank rank = rankOf(play_, hand);
     const auto golds = static_cast<std::size_t>(std::count(hand.begin(), hand.end(), kind::Kosuke));
-    std::optional<double>& known = memo_[static_cast<std::size_t>(rank)][golds];
+    std::optional<double>& known = memo_[static_cast<std::size_t>(rankNumber(rank))][golds];
     if (!known) known = compute(rank, golds);
     return *known;
   }
@@ -102,7 +102,7 @@ class Evaluator {
     int32_t gold = 1;
     for (std::size_t i = 0; i < golds; ++i) gold *= kGoldCardFactor;
     gold = std::min(gold, kGoldFactorCap);
-    if (rank == 2) {
+    if (rank == HandRank::ThreeKaede) {
       // Three 楓: the number cards replace the multiplier (a bonus face still counts).
       static const std::vector<Outcome> cards = numberCardOutcomes();
       const int32_t base = handRow(rank).points;
@@ -118,7 +118,7 @@ class Evaluator {
     }
     int32_t m = repeatMultiplier(play_.savedMultiplier, rank, play_.repeatRank);
     if (play_.bonusPlay) m *= play_.bonusFaceValue;
-    if (rank != kNoHand) m = saturatingMultiply(m, gold);
+    if (rank != HandRank::NoHand) m = saturatingMultiply(m, gold);
     double sum = 0.0;
     for (const Outcome& base : baseOutcomes(play_, rank)) {
       sum += base.chance * settledPoints(m, static_cast<int32_t>(base.value));
@@ -127,7 +127,7 @@ class Evaluator {
   }
 
   const PlayConditions& play_;
-  std::array<std::array<std::optional<double>, 4>, kNoHand + 1> memo_{};
+  std::array<std::array<std::optional<double>, 4>, rankNumber(HandRank::NoHand) + 1> memo_{};
 };
 
 // Walks every final hand that the dealt cards can become under the holds, with its chance.

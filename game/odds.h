@@ -50,7 +50,7 @@ struct PlayConditions {
   bool charmMemory = false;  // every rolled card is one of the remembered kinds
   std::array<CardKind, 3> charmKinds{};
   int32_t savedMultiplier = 0;
-  HandRank repeatRank = 0;  // 0: no repeat series
+  HandRank repeatRank = HandRank::Unranked;  // no repeat series
   // The prizes as chances of their values: at START a single value each.
   std::vector<Outcome> tripleHeroinesPrize, pieDayPrize, pigeonPrize;
   int32_t progressivePot = kProgressivePotStart;

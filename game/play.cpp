@@ -15,7 +15,7 @@ void Game::load() {
   s_.bewitchedPot = kBewitchedPotStart;
   screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
-  s_.repeatRank = 0;
+  s_.repeatRank = HandRank::Unranked;
   s_.playsLeft = 1;
   screen_.setNumber(Widget::PlaysLeft, s_.playsLeft);
 }
@@ -237,8 +237,8 @@ void Game::tallyHand() {
     s_.charmKinds[slot] = s_.charmInPlay == 1 ? k : kNoCharmMemory;
   }
   evaluateHand();
-  // After rank 1 the ヒロインチャンス banner starts the pause when it ends.
-  if (s_.handRank != 1) start(TimerId::ResultPauseTimer);
+  // After トリプルヒロインズ the ヒロインチャンス banner starts the pause when it ends.
+  if (s_.handRank != HandRank::TripleHeroines) start(TimerId::ResultPauseTimer);
 }
 
 void Game::resultPauseTick() {

@@ -46,7 +46,7 @@ struct GameSummary {
   int32_t finalBonus = 0;
   int32_t plays = 0;         // every START, bonus plays included
   int32_t bonusPlays = 0;
-  int16_t bestHand = 46;     // the smallest rank that came; 46 when none did
+  HandRank bestHand = HandRank::NoHand;  // the smallest rank that came
 };
 
 // FolderGone: the working folder was removed while the game ran.

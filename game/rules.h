@@ -168,6 +168,10 @@ inline constexpr std::array<std::array<int16_t, 6>, 3> kBonusFaceRollBounds{{
 inline constexpr int16_t kFinalBonusCountCap = 6;
 inline constexpr int32_t kFinalBonusBase = 100;
 inline constexpr int32_t kFinalBonusGrowth = 10;
+// The hands it counts, in the order of its window.
+inline constexpr std::array<HandRank, 3> kFinalBonusHands{HandRank::TripleHeroines, HandRank::KaedeLegend,
+                                                          HandRank::PieDay};
+
 constexpr int32_t finalBonusValue(int16_t count) {
   if (count <= 0) return 0;
   int32_t value = kFinalBonusBase;

@@ -28,12 +28,12 @@ void Game::evaluateHand() {
 }
 
 void Game::sideEffectsBeforeSettlement() {
-  if (s_.handRank == 6) s_.progressivePaidPending = 1;
-  if (s_.handRank == 26) s_.bewitchedPaidPending = 1;
+  if (s_.handRank == HandRank::KaedeLegend) s_.progressivePaidPending = 1;
+  if (s_.handRank == HandRank::BewitchedMan) s_.bewitchedPaidPending = 1;
   if (s_.ringState > 0) --s_.ringState;
-  if (s_.handRank != 6 && s_.progressivePaidPending == 1) resetProgressivePot();
-  if (s_.handRank != 26 && s_.bewitchedPaidPending == 1) resetBewitchedPot();
-  if (s_.handRank == 1) {
+  if (s_.handRank != HandRank::KaedeLegend && s_.progressivePaidPending == 1) resetProgressivePot();
+  if (s_.handRank != HandRank::BewitchedMan && s_.bewitchedPaidPending == 1) resetBewitchedPot();
+  if (s_.handRank == HandRank::TripleHeroines) {
     startHeroineChance();
   } else {
     s_.heroineChanceActive = 0;
@@ -45,7 +45,7 @@ void Game::settleHand() {
   s_.multiplier = repeatMultiplier(s_.savedMultiplier, s_.handRank, s_.repeatRank);
   s_.savedMultiplier = static_cast<int16_t>(s_.multiplier);
   if (s_.bonusPlaysLeft > 0) s_.multiplier *= s_.bonusFaceValue;
-  s_.repeatRank = s_.handRank < kFirstUnrepeatableRank ? s_.handRank : int16_t{0};
+  s_.repeatRank = repeatable(s_.handRank) ? s_.handRank : HandRank::Unranked;
 
   // The penalty is drawn on every evaluation, also when the table's points replace it.
   s_.basePoints = -roll(kPenaltyRoll);
@@ -61,12 +61,12 @@ void Game::settleHand() {
 }
 
 void Game::sideEffectsAfterSettlement() {
-  if (s_.handRank == 1) ++s_.finalBonusCounts[0];
-  if (s_.handRank == 6) ++s_.finalBonusCounts[1];
-  if (s_.handRank == 5) ++s_.finalBonusCounts[2];
+  for (std::size_t i = 0; i < kFinalBonusHands.size(); ++i) {
+    if (s_.handRank == kFinalBonusHands[i]) ++s_.finalBonusCounts[i];
+  }
   const bool yoshihiroBeside = s_.slotKinds[0] == kind::Yoshihiro || s_.slotKinds[2] == kind::Yoshihiro;
   if (yoshihiroBeside && s_.slotKinds[1] == kind::Kaede && s_.bonusPlaysLeft == 0) startKaedeBonus();
-  if (s_.handRank == 2) {
+  if (s_.handRank == HandRank::ThreeKaede) {
     startThreeCardChance();  // it starts the settlement itself after its reveal
   } else {
     start(TimerId::SettlementTimer);
@@ -137,13 +137,13 @@ void Game::settlePlay() {
   if (s_.goldFactor > kGoldFactorCap) s_.goldFactor = kGoldFactorCap;
   // Repeat rule, bonus face and gold cards can together pass the 32-bit range: the products
   // and the score saturate, and the limit below brings the points back within kPointsLimit.
-  if (s_.handRank != kNoHand) s_.multiplier = saturatingMultiply(s_.multiplier, s_.goldFactor);
+  if (s_.handRank != HandRank::NoHand) s_.multiplier = saturatingMultiply(s_.multiplier, s_.goldFactor);
   screen_.setNumber(Widget::PointsMultiplier, s_.multiplier);
   s_.basePoints = settledPoints(s_.multiplier, s_.basePoints);
   s_.multiplier = keep;
   screen_.setNumber(Widget::PlayPoints, s_.basePoints);
   s_.gameScore = saturatingAdd(s_.gameScore, s_.basePoints);
-  if (s_.handRank != 6 && s_.basePoints > 0) growPots();
+  if (s_.handRank != HandRank::KaedeLegend && s_.basePoints > 0) growPots();
   screen_.setNumber(Widget::GameScore, s_.gameScore);
   for (const Widget w : {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
     screen_.setVisible(w, true);

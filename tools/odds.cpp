@@ -19,7 +19,7 @@ int oddsMain(std::ostream& out) {
       const PlayOdds odds = playOdds(middle, policy);
       out << "holds " << policyName(policy) << "  expected points " << odds.expectedPoints << '\n';
       for (const auto& [rank, chance] : odds.rank) {
-        out << "  " << rank << ' ' << chance << ' ' << handRow(rank).text << '\n';
+        out << "  " << rankNumber(rank) << ' ' << chance << ' ' << handRow(rank).text << '\n';
       }
     }
     out << '\n';

@@ -33,8 +33,8 @@ class CountingPort final : public Port {
   void setText(Widget w, std::string_view text) override {
     if (w == Widget::HandText && !text.empty()) {
       const GameState& s = game_->state();
-      ++r_.ranks[s.handRank];
-      if (s.bonusPlaysLeft == 0 && s.heroineChanceActive == 0) ++r_.ordinaryRanks[s.handRank];
+      ++r_.ranks[rankNumber(s.handRank)];
+      if (s.bonusPlaysLeft == 0 && s.heroineChanceActive == 0) ++r_.ordinaryRanks[rankNumber(s.handRank)];
     }
   }
   bool showsNumbers() const override { return false; }  // it counts hands, not numbers

@@ -107,7 +107,7 @@ QString RulesWindow::html() {
     const HandRow& row = kHandTable[static_cast<std::size_t>(i)];
     h += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td>"
                         "<td align=\"right\">%5</td><td align=\"right\">%6</td></tr>")
-             .arg(row.rank)
+             .arg(rankNumber(row.rank))
              .arg(toQString(row.text).toHtmlEscaped(), cardsOf(row), basePoints(row), chanceText(chances[i].none),
                   chanceText(chances[i].best));
   }
