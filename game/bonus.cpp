@@ -3,54 +3,12 @@
 #include <array>
 
 #include "game.h"
-#include "payout_tables.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
 namespace {
 
-// The roulette's stops: the roll bound (exclusive) that gives each stop, tested in order,
-// and what each stop pays.
-struct StopBand {
-  int16_t belowRoll;
-  int16_t target;
-};
-constexpr std::array<StopBand, 8> kStopBands{{
-    {200, 4}, {400, 6}, {500, 2}, {600, 8}, {700, 3}, {800, 7}, {900, 1}, {990, 9},
-}};
-constexpr int16_t kJackpotStop = 5;
-
-struct StopAward {
-  int16_t bonusPlays;
-  int16_t category;
-};
-// By stop 1..9 (index 0 unused): "20", "10", "10", "10", "JP", "10", "10", "10", "20".
-constexpr std::array<StopAward, 10> kStopAwards{{
-    {0, 0}, {20, 1}, {10, 0}, {10, 0}, {10, 0}, {25, 2}, {10, 0}, {10, 0}, {10, 0}, {20, 1},
-}};
-
-// The special card of a bonus play by category: the highest roll (1..100) that gives each
-// selector 2..7; a bound of 0 means the selector never comes in that category.
-constexpr std::array<std::array<int16_t, 6>, 3> kBonusFaceRollBounds{{
-    {35, 70, 85, 93, 98, 100},  // a "10" stop
-    {0, 40, 80, 90, 95, 100},   // a "20" stop
-    {0, 0, 30, 60, 85, 100},    // the "JP" stop
-}};
-
-constexpr int kMiddleLight = 4;
-
-// Moves that bring the light from the middle, moving up, to light target - 1.
-int16_t rouletteMoves(int16_t target, int16_t d) {
-  if (target == kJackpotStop) return 160;
-  if (d == 1) return static_cast<int16_t>(target + (target > kJackpotStop ? 155 : 171));
-  return static_cast<int16_t>(173 - target);
-}
-
-// The light's last resting place before the stop is a "20" or the "JP" light.
-bool teasingApproach(int16_t target, int16_t d) {
-  return (d == 1 && target == 2) || (d == 2 && target == 4) || (d == 1 && target == 6) ||
-         (d == 2 && target == 8);
-}
 
 }  // namespace
 
@@ -92,7 +50,7 @@ void Game::threeCardPauseTick() {
 }
 
 void Game::threeCardRevealTick() {
-  const int16_t step = factorStep(roll(0, kFactorRolls - 1));
+  const int16_t step = factorStep(roll(kFactorRoll));
   showFace(s_.threeCardSlot, static_cast<FaceIndex>(face::FirstNumberCard - 1 + step));
   port_.threeCardRevealed(kFactorOfStep[static_cast<std::size_t>(step)]);
   s_.threeCardFactor *= kFactorOfStep[static_cast<std::size_t>(step)];
@@ -108,7 +66,7 @@ void Game::threeCardRevealTick() {
 // ---- the 楓ぼーなす roulette ----
 
 void Game::startRoulette() {
-  const int16_t r = roll(1, 1000);
+  const int16_t r = roll(kStopRoll);
   s_.rouletteTarget = kJackpotStop;
   for (const StopBand& band : kStopBands) {
     if (r < band.belowRoll) {
@@ -128,12 +86,12 @@ void Game::startRoulette() {
   s_.roulettePosition = kMiddleLight;
   screen_.light(kMiddleLight);
   s_.rouletteTease = 0;
-  const int16_t d = roll(1, 2);
+  const int16_t d = roll(kDirectionRoll);
   s_.rouletteStepsLeft = rouletteMoves(s_.rouletteTarget, d);
-  s_.rouletteFirstSlowdown = roll(40, 48);
-  s_.rouletteSecondSlowdown = roll(10, 13);
+  s_.rouletteFirstSlowdown = roll(kFirstSlowdownRoll);
+  s_.rouletteSecondSlowdown = roll(kSecondSlowdownRoll);
   if (teasingApproach(s_.rouletteTarget, d)) s_.rouletteTease = 1;
-  if (roll(1, 3) == 1) s_.rouletteTease = 1;
+  if (roll(kTeaseRoll) == kTeaseRoll.lo) s_.rouletteTease = 1;
   start(TimerId::RouletteLightTimer);
 }
 
@@ -190,12 +148,12 @@ void Game::payRouletteAward() {
 }
 
 void Game::chooseBonusFace() {
-  s_.bonusFaceRoll = roll(1, 100);
+  s_.bonusFaceRoll = roll(kBonusFaceRoll);
   const auto& bounds = kBonusFaceRollBounds[static_cast<std::size_t>(s_.bonusCategory)];
-  s_.bonusFaceSelector = 7;
+  s_.bonusFaceSelector = kBonusFaces.back().selector;
   for (std::size_t i = 0; i < bounds.size(); ++i) {
     if (s_.bonusFaceRoll <= bounds[i]) {
-      s_.bonusFaceSelector = static_cast<int16_t>(i + 2);
+      s_.bonusFaceSelector = static_cast<int16_t>(kBonusFaces.front().selector + i);
       break;
     }
   }

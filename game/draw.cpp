@@ -10,8 +10,7 @@ void Game::drawChangeCard() { drawCard(s_.changeSlot, kRedrawHeroineThreshold); 
 
 void Game::drawCard(int16_t slot, int16_t heroineThreshold) {
   random_.reseed();
-  const int16_t rolled = s_.heroineChanceActive == 1 ? roll(kLowestHeroineChanceRoll, kHighestRoll)
-                                                      : roll(kLowestRoll, kHighestRoll);
+  const int16_t rolled = s_.heroineChanceActive == 1 ? roll(kHeroineChanceDrawRoll) : roll(kDrawRoll);
   s_.drawRoll = decidedRoll(rolled, slot, s_.ringState == 1, s_.bonusPlaysLeft > 0, s_.bonusFaceSelector);
   CardKind kind = 0;
   FaceIndex face = 0;
@@ -21,7 +20,7 @@ void Game::drawCard(int16_t slot, int16_t heroineThreshold) {
     s_.drawnKind = kindOfRoll(s_.drawRoll, heroineThreshold);
     // The charm's memory steers every rolled card, whatever the roll gave.
     if (s_.charmKinds[0] != kNoCharmMemory) {
-      s_.drawnKind = s_.charmKinds[static_cast<std::size_t>(roll(0, 2))];
+      s_.drawnKind = s_.charmKinds[static_cast<std::size_t>(roll(kCharmMemoryRoll))];
     }
     kind = s_.drawnKind;
     face = s_.drawnKind;

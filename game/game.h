@@ -71,7 +71,7 @@ class Game {
   void runTick(TimerId id);
   void start(TimerId id) { scheduler_.setEnabled(id, true); }
   void stop(TimerId id) { scheduler_.setEnabled(id, false); }
-  int16_t roll(int16_t lo, int16_t hi) { return randomInRange(random_, lo, hi); }
+  int16_t roll(RollRange range) { return randomInRange(random_, range.lo, range.hi); }
 
   // Play sequence.
   void startPlay();

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "arithmetic.h"
-#include "final_bonus.h"
+#include "rules.h"
 #include "game.h"
 #include "results_file.h"
 
@@ -11,7 +11,6 @@ namespace ayaboshi {
 
 namespace {
 
-constexpr int32_t kPayoutLimit = 1500000000;
 std::string_view writeFailureReason(WriteError error) {
   switch (error) {
     case WriteError::PermissionDenied: return "このフォルダーに書き込む権限がありません。";
@@ -66,9 +65,9 @@ void Game::endGame() {
   s_.charmKinds[0] = kNoCharmMemory;
   port_.messageBox(kGameOverBox);
   stop(TimerId::PotAnimationTimer);
-  s_.progressivePot = 10000;
+  s_.progressivePot = kProgressivePotStart;
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
-  s_.bewitchedPot = -1000;
+  s_.bewitchedPot = kBewitchedPotStart;
   screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
   screen_.setFinalBonusWindowShown(true);
   int32_t total = 0;
@@ -91,7 +90,7 @@ void Game::endGame() {
   s_.gameRecordPending = 1;
   screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
-  s_.repeatRank = 0;
+  s_.repeatRank = HandRank::Unranked;
   s_.playsLeft = 1;
   s_.bonusPlaysLeft = 0;
   start(TimerId::FinalBonusRevealTimer);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "card_catalogue.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -19,7 +20,7 @@ struct GameState {
   // The fourth mark is always 0 and ends the scans for the next unheld slot.
   std::array<int16_t, 4> holdMarks{0, 0, 0, 0};
   std::array<int16_t, kKindCount> kindCounts{};
-  int16_t handRank = 0;
+  HandRank handRank = HandRank::Unranked;
   // Entry 0 = 999: no charm kinds remembered.
   std::array<int16_t, kSlotCount> charmKinds{kNoCharmMemory, 0, 0};
   int16_t dealSlot = 0;
@@ -48,13 +49,13 @@ struct GameState {
   int32_t basePoints = 0;
   int32_t multiplier = 0;
   int16_t savedMultiplier = 0;
-  int16_t repeatRank = 0;
+  HandRank repeatRank = HandRank::Unranked;
   int16_t progressivePaidPending = 0;
   int16_t bewitchedPaidPending = 0;
   int16_t progressiveRoll = 0;
   int16_t progressiveRate = 0;
-  int32_t progressivePot = 10000;
-  int32_t bewitchedPot = -1000;
+  int32_t progressivePot = kProgressivePotStart;
+  int32_t bewitchedPot = kBewitchedPotStart;
   float potStep = 0.0F;
   int16_t potTicks = 0;
   int32_t tripleHeroinesPrize = 0;
@@ -86,6 +87,7 @@ std::string formatFloat(float value);
 namespace detail {
 inline std::string fieldText(int32_t v) { return std::to_string(v); }
 inline std::string fieldText(float v) { return formatFloat(v); }
+inline std::string fieldText(HandRank v) { return std::to_string(rankNumber(v)); }
 template <class T, std::size_t N>
 std::string fieldText(const std::array<T, N>& values) {
   std::string text;

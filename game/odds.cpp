@@ -6,7 +6,7 @@
 
 #include "arithmetic.h"
 #include "draw_rules.h"
-#include "payout_tables.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -19,18 +19,18 @@ using KindChances = std::array<double, kKindCount>;
 KindChances drawChances(const PlayConditions& play, int16_t slot, int16_t heroineThreshold) {
   std::array<int, kKindCount> ways{};
   int total = 0;
-  const int16_t lowest = play.heroineChance ? kLowestHeroineChanceRoll : kLowestRoll;
-  for (int16_t rolled = lowest; rolled <= kHighestRoll; ++rolled) {
+  const RollRange rolls = play.heroineChance ? kHeroineChanceDrawRoll : kDrawRoll;
+  for (int16_t rolled = rolls.lo; rolled <= rolls.hi; ++rolled) {
     const int16_t roll = decidedRoll(rolled, slot, play.afterRingPlay, play.bonusPlay, play.bonusFaceSelector);
-    // Three ways a roll: the charm's memory picks one of its three kinds with a roll 0..2.
+    // Three ways a roll: the charm's memory picks one of its three kinds with a roll of its own.
     if (roll > kBonusRollBase) {
-      ways[kind::Kaede] += 3;
+      ways[kind::Kaede] += kCharmMemoryRoll.count();
     } else if (play.charmMemory) {
       for (const CardKind k : play.charmKinds) ++ways[static_cast<std::size_t>(k)];
     } else {
-      ways[static_cast<std::size_t>(kindOfRoll(roll, heroineThreshold))] += 3;
+      ways[static_cast<std::size_t>(kindOfRoll(roll, heroineThreshold))] += kCharmMemoryRoll.count();
     }
-    total += 3;
+    total += kCharmMemoryRoll.count();
   }
   KindChances chance{};
   for (std::size_t k = 0; k < chance.size(); ++k) chance[k] = ways[k] / static_cast<double>(total);
@@ -39,9 +39,9 @@ KindChances drawChances(const PlayConditions& play, int16_t slot, int16_t heroin
 
 std::vector<Outcome> prizeOutcomes(const PrizeBands& bands) {
   std::vector<Outcome> out;
-  int16_t below = 0;
+  int16_t below = kPrizeRoll.lo - 1;
   for (std::size_t i = 0; i < kPrizeBandTops.size(); ++i) {
-    out.push_back({static_cast<double>(bands.values[i]), (kPrizeBandTops[i] - below) / static_cast<double>(kPrizeRolls)});
+    out.push_back({static_cast<double>(bands.values[i]), (kPrizeBandTops[i] - below) / static_cast<double>(kPrizeRoll.count())});
     below = kPrizeBandTops[i];
   }
   return out;
@@ -50,10 +50,10 @@ std::vector<Outcome> prizeOutcomes(const PrizeBands& bands) {
 // The number cards' factors with their chances, from the rolls 0..99.
 std::vector<Outcome> numberCardOutcomes() {
   std::array<int, kFactorOfStep.size()> ways{};
-  for (int16_t r = 0; r < kFactorRolls; ++r) ++ways[static_cast<std::size_t>(factorStep(r))];
+  for (int16_t r = kFactorRoll.lo; r <= kFactorRoll.hi; ++r) ++ways[static_cast<std::size_t>(factorStep(r))];
   std::vector<Outcome> out;
   for (std::size_t step = 1; step < ways.size(); ++step) {
-    out.push_back({static_cast<double>(kFactorOfStep[step]), ways[step] / static_cast<double>(kFactorRolls)});
+    out.push_back({static_cast<double>(kFactorOfStep[step]), ways[step] / static_cast<double>(kFactorRoll.count())});
   }
   return out;
 }
@@ -69,8 +69,8 @@ std::vector<Outcome> baseOutcomes(const PlayConditions& play, HandRank rank) {
     case Pays::BewitchedPot: return {{static_cast<double>(play.bewitchedPot), 1.0}};
     case Pays::Penalty: {
       std::vector<Outcome> out;
-      const double chance = 1.0 / (kPenaltyHighest - kPenaltyLowest + 1);
-      for (int16_t p = kPenaltyLowest; p <= kPenaltyHighest; ++p) out.push_back({-static_cast<double>(p), chance});
+      const double chance = 1.0 / kPenaltyRoll.count();
+      for (int16_t p = kPenaltyRoll.lo; p <= kPenaltyRoll.hi; ++p) out.push_back({-static_cast<double>(p), chance});
       return out;
     }
   }
@@ -92,7 +92,7 @@ class Evaluator {
   double points(const std::array<CardKind, 3>& hand) {
     const HandRank rank = rankOf(play_, hand);
     const auto golds = static_cast<std::size_t>(std::count(hand.begin(), hand.end(), kind::Kosuke));
-    std::optional<double>& known = memo_[static_cast<std::size_t>(rank)][golds];
+    std::optional<double>& known = memo_[static_cast<std::size_t>(rankNumber(rank))][golds];
     if (!known) known = compute(rank, golds);
     return *known;
   }
@@ -102,7 +102,7 @@ class Evaluator {
     int32_t gold = 1;
     for (std::size_t i = 0; i < golds; ++i) gold *= kGoldCardFactor;
     gold = std::min(gold, kGoldFactorCap);
-    if (rank == 2) {
+    if (rank == HandRank::ThreeKaede) {
       // Three 楓: the number cards replace the multiplier (a bonus face still counts).
       static const std::vector<Outcome> cards = numberCardOutcomes();
       const int32_t base = handRow(rank).points;
@@ -118,7 +118,7 @@ class Evaluator {
     }
     int32_t m = repeatMultiplier(play_.savedMultiplier, rank, play_.repeatRank);
     if (play_.bonusPlay) m *= play_.bonusFaceValue;
-    if (rank != kNoHand) m = saturatingMultiply(m, gold);
+    if (rank != HandRank::NoHand) m = saturatingMultiply(m, gold);
     double sum = 0.0;
     for (const Outcome& base : baseOutcomes(play_, rank)) {
       sum += base.chance * settledPoints(m, static_cast<int32_t>(base.value));
@@ -127,7 +127,7 @@ class Evaluator {
   }
 
   const PlayConditions& play_;
-  std::array<std::array<std::optional<double>, 4>, kNoHand + 1> memo_{};
+  std::array<std::array<std::optional<double>, 4>, rankNumber(HandRank::NoHand) + 1> memo_{};
 };
 
 // Walks every final hand that the dealt cards can become under the holds, with its chance.
@@ -194,8 +194,8 @@ std::string_view policyName(HoldPolicy policy) {
 
 KindOdds rolledKindOdds(int16_t heroineThreshold, bool heroineChance) {
   KindOdds odds;
-  const int16_t lowest = heroineChance ? kLowestHeroineChanceRoll : kLowestRoll;
-  for (int16_t roll = lowest; roll <= kHighestRoll; ++roll) {
+  const RollRange rolls = heroineChance ? kHeroineChanceDrawRoll : kDrawRoll;
+  for (int16_t roll = rolls.lo; roll <= rolls.hi; ++roll) {
     ++odds.ways[static_cast<std::size_t>(kindOfRoll(roll, heroineThreshold))];
     ++odds.rolls;
   }

@@ -12,6 +12,7 @@
 #include "card_catalogue.h"
 #include "game_state.h"
 #include "hand_table.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -49,11 +50,11 @@ struct PlayConditions {
   bool charmMemory = false;  // every rolled card is one of the remembered kinds
   std::array<CardKind, 3> charmKinds{};
   int32_t savedMultiplier = 0;
-  HandRank repeatRank = 0;  // 0: no repeat series
+  HandRank repeatRank = HandRank::Unranked;  // no repeat series
   // The prizes as chances of their values: at START a single value each.
   std::vector<Outcome> tripleHeroinesPrize, pieDayPrize, pigeonPrize;
-  int32_t progressivePot = 10000;
-  int32_t bewitchedPot = -1000;
+  int32_t progressivePot = kProgressivePotStart;
+  int32_t bewitchedPot = kBewitchedPotStart;
 };
 
 // One play on its own, as the odds table shows it: no repeat series, pots at their start

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -9,12 +10,12 @@ Game::Game(Port& port, RandomSource& random) : port_(port), random_(random), scr
 
 void Game::load() {
   s_.gameRecordPending = 1;
-  s_.progressivePot = 10000;
+  s_.progressivePot = kProgressivePotStart;
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
-  s_.bewitchedPot = -1000;
+  s_.bewitchedPot = kBewitchedPotStart;
   screen_.setText(Widget::GameScore, "0");
   s_.gameScore = 0;
-  s_.repeatRank = 0;
+  s_.repeatRank = HandRank::Unranked;
   s_.playsLeft = 1;
   screen_.setNumber(Widget::PlaysLeft, s_.playsLeft);
 }
@@ -219,8 +220,8 @@ void Game::tallyHand() {
     s_.charmKinds[slot] = s_.charmInPlay == 1 ? k : kNoCharmMemory;
   }
   evaluateHand();
-  // After rank 1 the ヒロインチャンス banner starts the pause when it ends.
-  if (s_.handRank != 1) start(TimerId::ResultPauseTimer);
+  // After トリプルヒロインズ the ヒロインチャンス banner starts the pause when it ends.
+  if (s_.handRank != HandRank::TripleHeroines) start(TimerId::ResultPauseTimer);
 }
 
 void Game::resultPauseTick() {

@@ -47,7 +47,7 @@ struct GameSummary {
   int32_t finalBonus = 0;
   int32_t plays = 0;         // every START, bonus plays included
   int32_t bonusPlays = 0;
-  int16_t bestHand = 46;     // the smallest rank that came; 46 when none did
+  HandRank bestHand = HandRank::NoHand;  // the smallest rank that came
   // What each hand of the final-bonus window paid, in the window's order.
   std::array<int32_t, 3> finalBonusValues{};
 };
@@ -87,7 +87,7 @@ class Port {
   // Events of a play as the game meets them, for a port that counts them (the statistics);
   // the screen already shows each. `ordinaryPlay`: neither a bonus play nor a hand dealt by
   // the ヒロインチャンス.
-  virtual void handEvaluated(int16_t /*rank*/, bool /*ordinaryPlay*/) {}
+  virtual void handEvaluated(HandRank /*rank*/, bool /*ordinaryPlay*/) {}
   // The roulette's award is paid for this stop (0..8, left to right).
   virtual void rouletteStopped(int16_t /*stop*/) {}
   // One number card of the ３カードチャンス turned up, showing this factor.

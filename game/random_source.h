@@ -38,4 +38,11 @@ class RandomSource {
 // floor((hi - lo + 1) * r) + lo; never leaves [lo, hi], whatever r below 1 comes.
 int16_t randomInRange(RandomSource& random, int16_t lo, int16_t hi);
 
+// An inclusive range of a random draw, lo..hi: the ranges of the rules are all of this kind.
+struct RollRange {
+  int16_t lo;
+  int16_t hi;
+  constexpr int count() const { return hi - lo + 1; }
+};
+
 }  // namespace ayaboshi

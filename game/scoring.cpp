@@ -5,21 +5,12 @@
 #include "arithmetic.h"
 #include "game.h"
 #include "hand_table.h"
-#include "payout_tables.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
 namespace {
 
-constexpr int32_t kPotCeiling = 1000000000;
-constexpr int32_t kBewitchedPotFloor = -1000000000;
-
-struct RateBand {
-  int16_t aboveRoll;
-  int16_t rate;
-};
-// Tested in order; the last band whose roll is exceeded holds.
-constexpr RateBand kRateBands[] = {{0, 1}, {40, 2}, {70, 5}, {90, 50}};
 
 }  // namespace
 
@@ -37,12 +28,12 @@ void Game::evaluateHand() {
 }
 
 void Game::sideEffectsBeforeSettlement() {
-  if (s_.handRank == 6) s_.progressivePaidPending = 1;
-  if (s_.handRank == 26) s_.bewitchedPaidPending = 1;
+  if (s_.handRank == HandRank::KaedeLegend) s_.progressivePaidPending = 1;
+  if (s_.handRank == HandRank::BewitchedMan) s_.bewitchedPaidPending = 1;
   if (s_.ringState > 0) --s_.ringState;
-  if (s_.handRank != 6 && s_.progressivePaidPending == 1) resetProgressivePot();
-  if (s_.handRank != 26 && s_.bewitchedPaidPending == 1) resetBewitchedPot();
-  if (s_.handRank == 1) {
+  if (s_.handRank != HandRank::KaedeLegend && s_.progressivePaidPending == 1) resetProgressivePot();
+  if (s_.handRank != HandRank::BewitchedMan && s_.bewitchedPaidPending == 1) resetBewitchedPot();
+  if (s_.handRank == HandRank::TripleHeroines) {
     startHeroineChance();
   } else {
     s_.heroineChanceActive = 0;
@@ -54,10 +45,10 @@ void Game::settleHand() {
   s_.multiplier = repeatMultiplier(s_.savedMultiplier, s_.handRank, s_.repeatRank);
   s_.savedMultiplier = static_cast<int16_t>(s_.multiplier);
   if (s_.bonusPlaysLeft > 0) s_.multiplier *= s_.bonusFaceValue;
-  s_.repeatRank = s_.handRank < kFirstUnrepeatableRank ? s_.handRank : int16_t{0};
+  s_.repeatRank = repeatable(s_.handRank) ? s_.handRank : HandRank::Unranked;
 
   // The penalty is drawn on every evaluation, also when the table's points replace it.
-  s_.basePoints = -roll(kPenaltyLowest, kPenaltyHighest);
+  s_.basePoints = -roll(kPenaltyRoll);
   switch (handRow(s_.handRank).pays) {
     case Pays::Fixed: s_.basePoints = handRow(s_.handRank).points; break;
     case Pays::TripleHeroinesPrize: s_.basePoints = s_.tripleHeroinesPrize; break;
@@ -70,12 +61,12 @@ void Game::settleHand() {
 }
 
 void Game::sideEffectsAfterSettlement() {
-  if (s_.handRank == 1) ++s_.finalBonusCounts[0];
-  if (s_.handRank == 6) ++s_.finalBonusCounts[1];
-  if (s_.handRank == 5) ++s_.finalBonusCounts[2];
+  for (std::size_t i = 0; i < kFinalBonusHands.size(); ++i) {
+    if (s_.handRank == kFinalBonusHands[i]) ++s_.finalBonusCounts[i];
+  }
   const bool yoshihiroBeside = s_.slotKinds[0] == kind::Yoshihiro || s_.slotKinds[2] == kind::Yoshihiro;
   if (yoshihiroBeside && s_.slotKinds[1] == kind::Kaede && s_.bonusPlaysLeft == 0) startKaedeBonus();
-  if (s_.handRank == 2) {
+  if (s_.handRank == HandRank::ThreeKaede) {
     startThreeCardChance();  // it starts the settlement itself after its reveal
   } else {
     start(TimerId::SettlementTimer);
@@ -118,7 +109,7 @@ void Game::startKaedeBonus() {
 // ---- rate and prizes, drawn at START ----
 
 void Game::chooseProgressiveRate() {
-  s_.progressiveRoll = roll(1, 100);
+  s_.progressiveRoll = roll(kRateRoll);
   int16_t rateIndex = 0;
   for (int16_t i = 0; i < static_cast<int16_t>(std::size(kRateBands)); ++i) {
     if (s_.progressiveRoll > kRateBands[i].aboveRoll) rateIndex = i;
@@ -128,9 +119,9 @@ void Game::chooseProgressiveRate() {
 }
 
 void Game::rollPrizeValues() {
-  const int16_t a = roll(1, 100);
-  const int16_t b = roll(1, 100);
-  const int16_t c = roll(1, 100);
+  const int16_t a = roll(kPrizeRoll);
+  const int16_t b = roll(kPrizeRoll);
+  const int16_t c = roll(kPrizeRoll);
   s_.pieDayPrize = prizeFor(kPieDayPrizes, a);
   s_.pigeonPrize = prizeFor(kPigeonPrizes, b);
   s_.tripleHeroinesPrize = prizeFor(kTripleHeroinesPrizes, c);
@@ -145,14 +136,14 @@ void Game::settlePlay() {
   const int32_t keep = s_.multiplier;
   if (s_.goldFactor > kGoldFactorCap) s_.goldFactor = kGoldFactorCap;
   // Repeat rule, bonus face and gold cards can together pass the 32-bit range: the products
-  // and the score saturate, and the limit below brings the points back within ±1000000000.
-  if (s_.handRank != kNoHand) s_.multiplier = saturatingMultiply(s_.multiplier, s_.goldFactor);
+  // and the score saturate, and the limit below brings the points back within kPointsLimit.
+  if (s_.handRank != HandRank::NoHand) s_.multiplier = saturatingMultiply(s_.multiplier, s_.goldFactor);
   screen_.setNumber(Widget::PointsMultiplier, s_.multiplier);
   s_.basePoints = settledPoints(s_.multiplier, s_.basePoints);
   s_.multiplier = keep;
   screen_.setNumber(Widget::PlayPoints, s_.basePoints);
   s_.gameScore = saturatingAdd(s_.gameScore, s_.basePoints);
-  if (s_.handRank != 6 && s_.basePoints > 0) growPots();
+  if (s_.handRank != HandRank::KaedeLegend && s_.basePoints > 0) growPots();
   screen_.setNumber(Widget::GameScore, s_.gameScore);
   for (const Widget w : {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
     screen_.setVisible(w, true);
@@ -165,8 +156,8 @@ void Game::settlePlay() {
 
 void Game::growPots() {
   s_.potTicks = 0;
-  s_.potStep = static_cast<float>(s_.basePoints / 100.0 * s_.progressiveRate);
-  const double v = static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * 10.0;
+  s_.potStep = static_cast<float>(s_.basePoints / static_cast<double>(kPotTicks) * s_.progressiveRate);
+  const double v = static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * kBewitchedPotSinkFactor;
   s_.bewitchedPot = v < kBewitchedPotFloor ? kBewitchedPotFloor : static_cast<int32_t>(roundHalfEven(v));
   screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
   start(TimerId::PotAnimationTimer);
@@ -174,7 +165,7 @@ void Game::growPots() {
 
 void Game::potTick() {
   const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
-  s_.progressivePot = v >= kPotCeiling ? kPotCeiling : static_cast<int32_t>(roundHalfEven(v));
+  s_.progressivePot = v >= kProgressivePotCeiling ? kProgressivePotCeiling : static_cast<int32_t>(roundHalfEven(v));
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
   if (++s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
 }

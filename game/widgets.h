@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "rules.h"
+
 namespace ayaboshi {
 
 enum class Window : uint8_t { Main, FinalBonus };
@@ -142,7 +144,7 @@ inline constexpr std::string_view kHoldCaption = "[ＨＯＬＤ]";
 
 inline constexpr std::array<WidgetInfo, kWidgetCount> kWidgets{{
     detail::label("Label30", "楓伝説 Progressive"),
-    detail::label("Label43", "10000"),
+    detail::label("Label43", kDecimalText<kProgressivePotStart>),
     detail::picture("Image4", Picture::rate(0)),
     detail::label("Label19", "0"),
     detail::picture("Image1(0)", Picture::back()),
@@ -154,7 +156,7 @@ inline constexpr std::array<WidgetInfo, kWidgetCount> kWidgets{{
     {"Command2", WidgetKind::Button, Window::Main, "START", true, true, {}},
     {"Command3", WidgetKind::Button, Window::Main, "Change", true, false, {}},
     detail::label("Label44(0)", "魔性に魅入られた男"),
-    detail::label("Label45", "-1000"),
+    detail::label("Label45", kDecimalText<kBewitchedPotStart>),
     detail::label("Label44(2)", "ハト楓"),
     detail::label("Label47", ""),
     detail::label("Label44(1)", "ミートパイ記念日"),

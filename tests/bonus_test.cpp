@@ -32,7 +32,7 @@ Time playThreeKaede(GameHarness& h, std::array<int, 3> reveals) {
 TEST(ThreeCardChance, BannerPauseRevealAndSettlementFollowTheEvaluation) {
   GameHarness h;
   const Time E = playThreeKaede(h, {99, 0, 20});
-  EXPECT_EQ(h.s().handRank, 2);
+  EXPECT_EQ(h.s().handRank, HandRank::ThreeKaede);
   EXPECT_EQ(h.text(Widget::HandText), "３楓");
   EXPECT_FALSE(h.game.scheduler().enabled(TimerId::SettlementTimer));
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, NumberCard,
 TEST(ThreeCardChance, OnesReplaceWhateverTheEvaluatorSet) {
   GameHarness h;
   h.ms().savedMultiplier = 25;
-  h.ms().repeatRank = 2;  // a repeat: the evaluator sets 500
+  h.ms().repeatRank = HandRank::ThreeKaede;  // a repeat: the evaluator sets 500
   const Time E = playThreeKaede(h, {0, 0, 0});
   EXPECT_EQ(h.s().multiplier, 500);
   h.at(E + 3600);
@@ -148,7 +148,7 @@ TEST(ThreeCardChance, BonusCardOfABonusPlayStillCounts) {
   h.penaltyRoll();
   for (const int r : {20, 40, 60}) h.roll(0, 99, r);  // 2, 3, 5
   const Time E = h.playKeeping(0);
-  EXPECT_EQ(h.s().handRank, 2);
+  EXPECT_EQ(h.s().handRank, HandRank::ThreeKaede);
   h.at(E + 3600);
   EXPECT_EQ(h.s().multiplier, 15000);
   h.at(E + 4100);
@@ -171,7 +171,7 @@ TEST(HeroineChance, TripleHeroinesShowsTheBannerAndGivesStartBackAfterThePause) 
   GameHarness h;
   h.setUpBonusRun(10, 0);
   const Time E = h.playBonus(0, 1, kind::Tsubaki, kind::Chigusa);
-  EXPECT_EQ(h.s().handRank, 1);
+  EXPECT_EQ(h.s().handRank, HandRank::TripleHeroines);
   EXPECT_EQ(h.s().heroineChanceActive, 1);
   EXPECT_FALSE(h.game.scheduler().enabled(TimerId::ResultPauseTimer));
   EXPECT_EQ(h.s().finalBonusCounts[0], 1);
@@ -196,12 +196,12 @@ TEST(HeroineChance, LastsWhileTripleHeroinesComesAgainAndEndsAtAnotherRank) {
   h.setUpBonusRun(10, 0);
   Time E = h.playBonus(0, 1, kind::Tsubaki, kind::Chigusa);
   E = heroinePlay(h, E + 4000, 89, 88);  // 椿, 千草 again
-  EXPECT_EQ(h.s().handRank, 1);
+  EXPECT_EQ(h.s().handRank, HandRank::TripleHeroines);
   EXPECT_EQ(h.s().heroineChanceActive, 1);
   h.at(E + 500);
   EXPECT_EQ(h.port.timesOf(Widget::HeroineChanceBanner, "visible", "1").size(), 2U);
   E = heroinePlay(h, E + 4000, 88, 91);  // 千草, 千草: rank 36
-  EXPECT_EQ(h.s().handRank, 36);
+  EXPECT_EQ(h.s().handRank, HandRank::FriendAfterRival);
   EXPECT_EQ(h.s().heroineChanceActive, 0);
   h.at(E + 2000);
   EXPECT_TRUE(h.enabled(Widget::StartButton));  // the post-play step gives START back again
@@ -548,7 +548,7 @@ TEST(BonusCard, RingPlayIsFollowedByTheFiveHundredCardAndTripleHeroines) {
   h.setUpBonusRun(10, 0);
   Time tally = h.playBonus(0, 99, kind::Heihachi, kind::Shizuku);  // the ring
   EXPECT_EQ(h.s().slotFaces[1], 28);
-  EXPECT_EQ(h.s().handRank, 31);
+  EXPECT_EQ(h.s().handRank, HandRank::RingBonus);
   EXPECT_EQ(h.s().ringState, 1);
   // The next play's own rolls would give the 楓 2 card, 平八 and 雫.
   tally = h.playBonus(tally + 3000, 1, kind::Heihachi, kind::Shizuku);
@@ -556,7 +556,7 @@ TEST(BonusCard, RingPlayIsFollowedByTheFiveHundredCardAndTripleHeroines) {
   EXPECT_EQ(h.s().bonusFaceValue, 500);
   EXPECT_EQ(h.s().slotKinds, (std::array<CardKind, 3>{kind::Tsubaki, kind::Kaede, kind::Chigusa}));
   EXPECT_EQ(h.s().slotFaces, (std::array<FaceIndex, 3>{2, 26, 1}));
-  EXPECT_EQ(h.s().handRank, 1);
+  EXPECT_EQ(h.s().handRank, HandRank::TripleHeroines);
   EXPECT_EQ(h.s().multiplier, 500);
   EXPECT_EQ(h.s().ringState, 0);
   EXPECT_EQ(h.s().heroineChanceActive, 1);

@@ -296,7 +296,7 @@ TEST(CharmMemory, GoldCardsOfTheMemoryMultiplyThePlay) {
   h.penaltyRoll();
   const Time tally = h.playKeeping(0);
   EXPECT_EQ(h.s().goldFactor, 2500);
-  EXPECT_EQ(h.s().handRank, 45);  // 康介, 楓, 康介: a pair
+  EXPECT_EQ(h.s().handRank, HandRank::Pair);  // 康介, 楓, 康介: a pair
   h.at(tally + 500);
   EXPECT_EQ(h.text(Widget::PointsMultiplier), "2500");
   EXPECT_EQ(h.text(Widget::PlayPoints), "12500");
@@ -323,7 +323,7 @@ TEST(CharmMemory, ACharmPlaySteersTheNextPlayOnly) {
   h.penaltyRoll();
   Time tally = h.playKeeping(0);
   EXPECT_EQ(h.s().slotFaces, (Faces{9, 27, 5}));
-  EXPECT_EQ(h.s().handRank, 24);
+  EXPECT_EQ(h.s().handRank, HandRank::UnderTheStars);
   EXPECT_EQ(h.text(Widget::HandText), "星空の下で・・・（おまじない＋楓＋義弘）");
   EXPECT_EQ(h.s().basePoints, 163000);
   EXPECT_EQ(h.s().charmInPlay, 0);

@@ -55,7 +55,7 @@ TEST_F(GameEnd, LastBonusPlayEndsTheGameAtThePostPlayStepsSecondTick) {
   EXPECT_EQ(h.port.games[0].finalBonus, 0);
   EXPECT_EQ(h.port.games[0].plays, 1);
   EXPECT_EQ(h.port.games[0].bonusPlays, 1);
-  EXPECT_EQ(h.port.games[0].bestHand, 46);  // no hand
+  EXPECT_EQ(h.port.games[0].bestHand, HandRank::NoHand);  // no hand
   EXPECT_TRUE(h.game.screen().open(Window::FinalBonus));
   // A fresh game.
   EXPECT_EQ(h.s().playsLeft, 1);
@@ -85,7 +85,7 @@ TEST_F(GameEnd, GameOverPutsTheGameBackToAFreshOne) {
   h.ms().bewitchedPot = -8888;
   h.ms().progressivePaidPending = 1;
   h.ms().bewitchedPaidPending = 1;
-  h.ms().repeatRank = 12;
+  h.ms().repeatRank = HandRank::SistersMatch;
   h.ms().savedMultiplier = 25;
   h.ms().ringState = 1;
   h.ms().charmKinds = {8, 0, 8};
@@ -96,7 +96,7 @@ TEST_F(GameEnd, GameOverPutsTheGameBackToAFreshOne) {
   EXPECT_EQ(h.text(Widget::BewitchedPot), "-1000");
   EXPECT_EQ(h.s().progressivePaidPending, 1);  // left as they are
   EXPECT_EQ(h.s().bewitchedPaidPending, 1);
-  EXPECT_EQ(h.s().repeatRank, 0);
+  EXPECT_EQ(h.s().repeatRank, HandRank::Unranked);
   EXPECT_EQ(h.s().savedMultiplier, 25);  // never reset by a game over
   EXPECT_EQ(h.s().ringState, 0);
   EXPECT_EQ(h.s().charmKinds[0], 999);
@@ -168,7 +168,7 @@ TEST_F(GameEnd, CountedHandsOfTheGameReachTheFinalBonus) {
   h.roll(88, 100, 88);
   h.roll(88, 100, 89);
   E = h.playKeeping(E + 4000);
-  EXPECT_EQ(h.s().handRank, 1);
+  EXPECT_EQ(h.s().handRank, HandRank::TripleHeroines);
   EXPECT_EQ(h.s().finalBonusCounts, (std::array<int16_t, 3>{2, 0, 1}));
   h.at(E + 500);
   const int32_t score = h.s().gameScore;
@@ -355,7 +355,7 @@ TEST_F(GameEnd, RepeatSeriesStartsAgainInTheNextGame) {
   h.startRolls();
   h.dealRolls(roll::dealFor(kind::Tsubaki), 0, 0);  // rank 12 again, in the next game
   h.playKeeping(S + 1500);
-  EXPECT_EQ(h.s().handRank, 12);
+  EXPECT_EQ(h.s().handRank, HandRank::SistersMatch);
   EXPECT_EQ(h.s().multiplier, 1);
 }
 

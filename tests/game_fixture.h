@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "card_catalogue.h"
+#include "draw_rules.h"
 #include "game.h"
 #include "game_state.h"
 #include "port.h"
 #include "random_source.h"
+#include "rules.h"
 #include "scheduler.h"
 #include "widgets.h"
 
@@ -156,20 +158,22 @@ class GameHarness {
 
   // Scripts the next draw randomInRange(lo, hi) to give v.
   void roll(int lo, int hi, int v) { random.queue(rFor(lo, hi, v)); }
+  void roll(RollRange range, int v) { roll(range.lo, range.hi, v); }
   // START's draws in an ordinary play: the progressive rate, then the three prizes.
   void startRolls(int rate = 1, int pie = 1, int pigeon = 1, int triple = 1) {
-    for (const int v : {rate, pie, pigeon, triple}) roll(1, 100, v);
+    roll(kRateRoll, rate);
+    for (const int v : {pie, pigeon, triple}) roll(kPrizeRoll, v);
   }
   // START's draws in a bonus play: the above, then the bonus card's roll.
   void bonusStartRolls(int faceRoll, int rate = 1) {
     startRolls(rate);
-    roll(1, 100, faceRoll);
+    roll(kBonusFaceRoll, faceRoll);
   }
   // One draw roll per card; the fixed cards take their roll too.
   void dealRolls(int left, int middle, int right) {
-    for (const int v : {left, middle, right}) roll(0, 100, v);
+    for (const int v : {left, middle, right}) roll(kDrawRoll, v);
   }
-  void penaltyRoll(int v = 100) { roll(30, 200, v); }
+  void penaltyRoll(int v = 100) { roll(kPenaltyRoll, v); }
 
   void at(Time t) { game.advanceTo(t); }
   Time now() const { return game.scheduler().now(); }

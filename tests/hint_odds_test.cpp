@@ -31,7 +31,7 @@ const HintCase kCases[] = {
     {"OrdinaryPigeon", {kind::Pigeon, kind::Kaede, kind::Yoshihiro}, ordinary},
     {"OrdinaryGold", {kind::Kosuke, kind::Kaede, kind::Yoshihiro}, ordinary},
     {"OrdinaryRepeatSeries", {kind::Rio, kind::Kaede, kind::Yoshihiro},
-     [](GameState& s) { s.repeatRank = 32; s.savedMultiplier = 25; }},
+     [](GameState& s) { s.repeatRank = HandRank::YoshihiroKun; s.savedMultiplier = 25; }},
     {"BonusTimesTwo", {kind::Kaede, kind::Kaede, kind::Boots}, [](GameState& s) { bonus(s, 2); }},
     {"Bonus500", {kind::Chigusa, kind::Kaede, kind::Tsubaki}, [](GameState& s) { bonus(s, 5); }},
     {"BonusCharm", {kind::Kaede, kind::Kaede, kind::Yoshihiro}, [](GameState& s) { bonus(s, kSelectorCharm); }},
@@ -80,7 +80,7 @@ TEST(HintOdds, KnownHandsPayWhatTheGamePays) {
   EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Kosuke, kind::Kaede, kind::Yoshihiro}), 400 * 50);
   EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Rio, kind::Nana, kind::Heihachi}), 20);
   EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Rio, kind::Shizuku, kind::Heihachi}), -115);  // penalty on average
-  s.repeatRank = 32;
+  s.repeatRank = HandRank::YoshihiroKun;
   s.savedMultiplier = 25;
   EXPECT_DOUBLE_EQ(expectedPoints(currentPlay(s), {kind::Rio, kind::Kaede, kind::Yoshihiro}), 50 * 500);
 }

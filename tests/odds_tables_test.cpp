@@ -167,7 +167,7 @@ TEST(BonusTables, TheNumberCardsOfTheThreeCardChance) {
     g.clickCard(2);
     g.clickChange();
     g.advanceTo(g.scheduler().now() + 1 + 3600);  // tally, then the reveal of all three
-    EXPECT_EQ(g.state().handRank, 2);
+    EXPECT_EQ(g.state().handRank, HandRank::ThreeKaede);
     std::vector<int> faces;
     for (int slot = 0; slot < 3; ++slot) faces.push_back(g.screen().state(cardSlot(slot)).picture.index);
     return faces;
@@ -191,7 +191,7 @@ TEST(WholeGames, RouletteStopsAndOrdinaryRanksMatchTheTables) {
                {{1, 100}, {2, 100}, {3, 100}, {4, 199}, {5, 11}, {6, 200}, {7, 100}, {8, 100}, {9, 90}},
                "roulette stops");
     std::map<int, double> exact;
-    for (const auto& [rank, chance] : playOdds(kOrdinaryPlay, policy).rank) exact[rank] = chance;
+    for (const auto& [rank, chance] : playOdds(kOrdinaryPlay, policy).rank) exact[rankNumber(rank)] = chance;
     expectFits(result.ordinaryRanks, exact, "ordinary ranks, holds " + std::string(policyName(policy)));
   }
 }

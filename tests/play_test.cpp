@@ -29,7 +29,7 @@ TEST(StartUp, TheWindowOpensWithTheStartUpValues) {
                               Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner}) {
     EXPECT_FALSE(h.visible(hidden)) << widgetInfo(hidden).name;
   }
-  EXPECT_EQ(h.s().handRank, 0);
+  EXPECT_EQ(h.s().handRank, HandRank::Unranked);
   EXPECT_EQ(h.s().charmKinds, (std::array<int16_t, 3>{999, 0, 0}));
   EXPECT_EQ(h.s().playsLeft, 1);
   EXPECT_EQ(h.s().gameScore, 0);
@@ -121,7 +121,7 @@ TEST(TypicalPlay, WaitingAfterTheDealWaitsForeverWithStartDisabled) {
   h.at(10'000'000);
   EXPECT_FALSE(h.enabled(Widget::StartButton));
   EXPECT_TRUE(h.enabled(Widget::ChangeButton));
-  EXPECT_EQ(h.s().handRank, 0);
+  EXPECT_EQ(h.s().handRank, HandRank::Unranked);
   EXPECT_EQ(h.text(Widget::HandText), "");
   EXPECT_FALSE(h.game.scheduler().nextDue().has_value());
 }
@@ -153,7 +153,7 @@ TEST(TypicalPlay, TimelineFromChangeToStartWithoutBonusFeatures) {
   EXPECT_EQ(h.text(Widget::HandText), "");
   h.at(T + 1201);
   EXPECT_EQ(h.text(Widget::HandText), "姉妹勝負（椿＋義弘＋楓）");
-  EXPECT_EQ(h.s().handRank, 12);
+  EXPECT_EQ(h.s().handRank, HandRank::SistersMatch);
   h.at(T + 1700);
   EXPECT_FALSE(h.visible(Widget::PlayPoints));
   h.at(T + 1701);
@@ -342,7 +342,7 @@ TEST(Tally, CountsTheKindsOfTheFinalCards) {
   expected[kind::Kaede] = 2;
   expected[kind::Yoshihiro] = 1;
   EXPECT_EQ(h.s().kindCounts, expected);
-  EXPECT_EQ(h.s().handRank, 32);
+  EXPECT_EQ(h.s().handRank, HandRank::YoshihiroKun);
   // START clears the counters for the next play (after the roulette has given START back).
   h.at(30000);
   ASSERT_TRUE(h.game.clickStart());

@@ -76,7 +76,7 @@ TEST(Prizes, TheHandsPayThePrizesOfTheirOwnPlay) {
   h.roll(1, 100, 1);  // the 楓 2 card
   h.dealRolls(roll::dealFor(kind::Yoshihiro), 0, roll::dealFor(kind::MeatPie));
   h.playKeeping(0);
-  EXPECT_EQ(h.s().handRank, 5);
+  EXPECT_EQ(h.s().handRank, HandRank::PieDay);
   EXPECT_EQ(h.s().basePoints, 400000);
 }
 
@@ -98,7 +98,7 @@ class Pots : public ::testing::Test {
 TEST_F(Pots, LegendPaysTheProgressivePotUntilAnotherRankResetsIt) {
   h.ms().progressivePot = 50000;
   play(kind::Pigeon, kind::Boots);
-  EXPECT_EQ(h.s().handRank, 6);
+  EXPECT_EQ(h.s().handRank, HandRank::KaedeLegend);
   EXPECT_EQ(h.s().basePoints, 50000);
   play(kind::Pigeon, kind::Boots);  // again: not yet reset
   EXPECT_EQ(h.s().basePoints, 50000);
@@ -109,7 +109,7 @@ TEST_F(Pots, LegendPaysTheProgressivePotUntilAnotherRankResetsIt) {
   EXPECT_EQ(h.s().progressivePaidPending, 1);
 
   play(kind::Heihachi, kind::Heihachi);  // a pair: the pot goes back before its settlement
-  EXPECT_EQ(h.s().handRank, 45);
+  EXPECT_EQ(h.s().handRank, HandRank::Pair);
   EXPECT_EQ(h.s().progressivePot, 10000);
   EXPECT_EQ(h.text(Widget::ProgressivePot), "10000");
   EXPECT_EQ(h.s().progressivePaidPending, 0);
@@ -121,10 +121,10 @@ TEST_F(Pots, BewitchedManPaysTheNegativePotUntilAnotherRankResetsIt) {
   h.at(next);
   EXPECT_EQ(h.s().bewitchedPot, -1200);
   play(kind::Yoshihiro, kind::Reina);
-  EXPECT_EQ(h.s().handRank, 26);
+  EXPECT_EQ(h.s().handRank, HandRank::BewitchedMan);
   EXPECT_EQ(h.s().basePoints, -1200);
   play(kind::Reina, kind::Yoshihiro);
-  EXPECT_EQ(h.s().handRank, 26);
+  EXPECT_EQ(h.s().handRank, HandRank::BewitchedMan);
   EXPECT_EQ(h.s().basePoints, -1200);
   EXPECT_EQ(h.s().bewitchedPaidPending, 1);
   const Time tally = play(kind::Yoshihiro, kind::Heihachi);  // rank 32

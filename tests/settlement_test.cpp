@@ -67,7 +67,7 @@ TEST(Settlement, FirstPlayAfterStartUpHasMultiplierOne) {
   const Time tally = h.playKeeping(0);
   EXPECT_EQ(h.s().multiplier, 1);
   EXPECT_EQ(h.s().savedMultiplier, 1);
-  EXPECT_EQ(h.s().repeatRank, 12);
+  EXPECT_EQ(h.s().repeatRank, HandRank::SistersMatch);
   h.at(tally + 500);
   EXPECT_EQ(h.text(Widget::PointsMultiplier), "1");
   EXPECT_EQ(h.text(Widget::PlayPoints), "1000");
@@ -100,7 +100,7 @@ TEST(Settlement, NoHandCostsAPenaltyFrom30To200) {
     h.dealRolls(roll::dealFor(kRank46.left), 0, roll::dealFor(kRank46.right));
     h.random.queue(c.r);
     const Time tally = h.playKeeping(0);
-    EXPECT_EQ(h.s().handRank, 46);
+    EXPECT_EQ(h.s().handRank, HandRank::NoHand);
     EXPECT_EQ(h.s().basePoints, c.points) << c.r;
     h.at(tally + 500);
     EXPECT_EQ(h.text(Widget::PlayPoints), std::to_string(c.points * 2));
@@ -262,7 +262,7 @@ TEST(Settlement, NoHandIgnoresTheGoldCards) {
   }
   h.penaltyRoll(100);
   const Time tally = h.playKeeping(0);
-  EXPECT_EQ(h.s().handRank, 46);
+  EXPECT_EQ(h.s().handRank, HandRank::NoHand);
   h.at(tally + 500);
   EXPECT_EQ(h.s().goldFactor, 10000);
   EXPECT_EQ(h.text(Widget::PointsMultiplier), "1");
@@ -274,7 +274,7 @@ TEST(Settlement, GoldCardMultipliesAWinningHandBy50) {
   h.startRolls();
   h.dealRolls(roll::dealFor(kind::Kosuke), 0, 0);  // 康介, 楓, 義弘: rank 23
   const Time tally = h.playKeeping(0);
-  EXPECT_EQ(h.s().handRank, 23);
+  EXPECT_EQ(h.s().handRank, HandRank::TowardSeireiUniversity);
   EXPECT_EQ(h.s().goldFactor, 50);
   h.at(tally + 500);
   EXPECT_EQ(h.text(Widget::PointsMultiplier), "50");

@@ -34,13 +34,16 @@ TEST(Odds, RolledKindsFollowTheTableOfChances) {
 
 TEST(Odds, OrdinaryPlayKeptAsDealtIsDecidedByTheLeftCard) {
   // 楓 and 義弘 are fixed; the left card's 101 rolls give these hands.
-  const std::map<HandRank, int> ways{{32, 56}, {11, 5}, {12, 5}, {21, 7}, {23, 7}, {26, 7}, {7, 7}, {5, 7}};
+  const std::map<HandRank, int> ways{
+      {HandRank::YoshihiroKun, 56},           {HandRank::BestFriendTriangle, 5}, {HandRank::SistersMatch, 5},
+      {HandRank::PictureBook, 7},             {HandRank::TowardSeireiUniversity, 7}, {HandRank::BewitchedMan, 7},
+      {HandRank::PigeonKaede, 7},             {HandRank::PieDay, 7}};
   const PlayOdds odds = playOdds(kOrdinaryPlay, HoldPolicy::All);
   double total = 0.0;
   for (const auto& [rank, chance] : odds.rank) {
     total += chance;
     const auto it = ways.find(rank);
-    EXPECT_NEAR(chance, it == ways.end() ? 0.0 : it->second / 101.0, 1e-12) << "rank " << rank;
+    EXPECT_NEAR(chance, it == ways.end() ? 0.0 : it->second / 101.0, 1e-12) << "rank " << rankNumber(rank);
   }
   EXPECT_NEAR(total, 1.0, 1e-12);
   for (const auto& [rank, n] : ways) EXPECT_TRUE(odds.rank.count(rank)) << "rank " << rank;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "odds.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -18,12 +19,14 @@ int oddsMain(std::ostream& out) {
       const PlayOdds odds = playOdds(middle, policy);
       out << "holds " << policyName(policy) << "  expected points " << odds.expectedPoints << '\n';
       for (const auto& [rank, chance] : odds.rank) {
-        out << "  " << rank << ' ' << chance << ' ' << handRow(rank).text << '\n';
+        out << "  " << rankNumber(rank) << ' ' << chance << ' ' << handRow(rank).text << '\n';
       }
     }
     out << '\n';
   }
-  out << "Expected points are for one play on its own: no repeat series, pots at 10000 and -1000,\n"
+  out << "Expected points are for one play on its own: no repeat series, pots at " << kProgressivePotStart
+      << " and " << kBewitchedPotStart
+      << ",\n"
          "prizes and the penalty at their average, the ３カードチャンス factors averaged.\n";
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "auto_player.h"
+#include "rules.h"
 #include "game.h"
 #include "results_file.h"
 
@@ -37,9 +38,9 @@ class CountingPort final : public Port {
   void setWindowOpen(Window, bool) override {}
   MessageAnswer messageBox(const MessageBox& box) override { return defaultAnswer(box.buttons); }
 
-  void handEvaluated(int16_t rank, bool ordinaryPlay) override {
-    ++r_.ranks[rank];
-    if (ordinaryPlay) ++r_.ordinaryRanks[rank];
+  void handEvaluated(HandRank rank, bool ordinaryPlay) override {
+    ++r_.ranks[rankNumber(rank)];
+    if (ordinaryPlay) ++r_.ordinaryRanks[rankNumber(rank)];
   }
   void rouletteStopped(int16_t stop) override { ++r_.rouletteStops[stop]; }
   void threeCardRevealed(int32_t factor) override { ++r_.threeCardFactors[factor]; }

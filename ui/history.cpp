@@ -202,7 +202,7 @@ bool History::add(const HistoryRow& row) {
   q.addBindValue(row.game.finalBonus);
   q.addBindValue(row.game.plays);
   q.addBindValue(row.game.bonusPlays);
-  q.addBindValue(row.game.bestHand);
+  q.addBindValue(rankNumber(row.game.bestHand));
   if (!q.exec()) {
     problem_ = QStringLiteral("%1 に記録できません（%2）。").arg(path_, q.lastError().text());
     QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -236,7 +236,7 @@ QVector<HistoryRow> History::rows() {
     row.game.finalBonus = q.value(4).toInt();
     row.game.plays = q.value(5).toInt();
     row.game.bonusPlays = q.value(6).toInt();
-    row.game.bestHand = static_cast<int16_t>(q.value(7).toInt());
+    row.game.bestHand = static_cast<HandRank>(q.value(7).toInt());
     out.push_back(row);
   }
   return out;
@@ -254,7 +254,7 @@ QString csvOf(const QVector<HistoryRow>& rows) {
                .arg(r.total())
                .arg(r.game.plays)
                .arg(r.game.bonusPlays)
-               .arg(r.game.bestHand);
+               .arg(rankNumber(r.game.bestHand));
   }
   return csv;
 }

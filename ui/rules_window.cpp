@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "odds.h"
-#include "payout_tables.h"
+#include "rules.h"
 #include "picture_box.h"
 #include "widget_factory.h"
 
@@ -31,7 +31,7 @@ QString basePoints(const HandRow& row) {
     case Pays::PigeonPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kPigeonPrizes));
     case Pays::ProgressivePot: return QStringLiteral("プログレッシブ（%1 から）").arg(number(kProgressivePotStart));
     case Pays::BewitchedPot: return QStringLiteral("魔性ポット（%1 から）").arg(number(kBewitchedPotStart));
-    case Pays::Penalty: return QStringLiteral("−%1〜−%2").arg(kPenaltyLowest).arg(kPenaltyHighest);
+    case Pays::Penalty: return QStringLiteral("−%1〜−%2").arg(kPenaltyRoll.lo).arg(kPenaltyRoll.hi);
   }
   return {};
 }
@@ -107,7 +107,7 @@ QString RulesWindow::html() {
     const HandRow& row = kHandTable[static_cast<std::size_t>(i)];
     h += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td>"
                         "<td align=\"right\">%5</td><td align=\"right\">%6</td></tr>")
-             .arg(row.rank)
+             .arg(rankNumber(row.rank))
              .arg(toQString(row.text).toHtmlEscaped(), cardsOf(row), basePoints(row), chanceText(chances[i].none),
                   chanceText(chances[i].best));
   }

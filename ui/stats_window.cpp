@@ -24,8 +24,8 @@ constexpr int kBins = 10;
 
 QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
 
-QString handName(int16_t rank) {
-  if (rank >= kNoHand) return QStringLiteral("役なし");
+QString handName(HandRank rank) {
+  if (rank >= HandRank::NoHand) return QStringLiteral("役なし");
   return toQString(handRow(rank).text);
 }
 

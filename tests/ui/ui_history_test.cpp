@@ -50,7 +50,7 @@ class HistoryTest : public QObject {
   void gameLandsWithItsRecord() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/history.sqlite"));
-    GameSummary game{'A', 17, 1600000000, 12300, 9, 8, 5};
+    GameSummary game{'A', 17, 1600000000, 12300, 9, 8, HandRank::PieDay};
     {
       History h(path);
       QVERIFY2(h.add({QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), game}), qPrintable(h.problem()));
@@ -62,7 +62,7 @@ class HistoryTest : public QObject {
     QCOMPARE(rows[0].game.recordValue, 17);
     QCOMPARE(rows[0].game.score, 1600000000);
     QCOMPARE(rows[0].total(), 1600012300);
-    QCOMPARE(rows[0].game.bestHand, int16_t{5});
+    QCOMPARE(rows[0].game.bestHand, HandRank::PieDay);
     QCOMPARE(rows[0].endedAt.toString(Qt::ISODate), QStringLiteral("2026-01-02T03:04:05Z"));
     QVERIFY(csvOf(rows).contains(QStringLiteral("2026-01-02T03:04:05.000Z,A,17,1600000000,12300,1600012300,9,8,5")));
     QCOMPARE(integrity(path), QStringLiteral("ok"));
