@@ -11,7 +11,7 @@ namespace ayaboshi {
 // To the nearest whole number, halves to the even neighbour. Done in whole numbers, for the
 // pot animation calls it at every tick; the game's values lie far inside ±2^62.
 inline double roundHalfEven(double x) {
-  auto r = static_cast<int64_t>(x + 0.5);  // truncates toward zero
+  auto r = static_cast<int64_t>(x + 0.5);     // truncates toward zero
   if (static_cast<double>(r) > x + 0.5) --r;  // so r = floor(x + 0.5)
   // Above x by more than a half only when x + 0.5 itself rounded up; exactly a half above
   // is a tie, which goes to the even neighbour.
@@ -27,9 +27,7 @@ inline int32_t saturate(int64_t v) {
 }
 
 // Products of two 32-bit values fit in 64 bits, so these never overflow on the way.
-inline int32_t saturatingMultiply(int32_t a, int32_t b) {
-  return saturate(static_cast<int64_t>(a) * b);
-}
+inline int32_t saturatingMultiply(int32_t a, int32_t b) { return saturate(static_cast<int64_t>(a) * b); }
 inline int32_t saturatingAdd(int32_t a, int32_t b) { return saturate(static_cast<int64_t>(a) + b); }
 
 }  // namespace ayaboshi

@@ -7,10 +7,7 @@
 
 namespace ayaboshi {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- banners ----
 

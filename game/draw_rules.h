@@ -19,10 +19,10 @@ inline constexpr RollRange kCharmMemoryRoll{0, kSlotCount - 1};
 
 // Rolls that fix a card: outside bonus plays the middle card is 楓 and the right one 義弘;
 // after a ring play the left card is 椿 and the right one 千草.
-inline constexpr int16_t kFixedMiddleRoll = 90;  // heroine path, 90 mod 3 = 楓
-inline constexpr int16_t kFixedRightRoll = 6;    // ordinary path, 6 mod 12 + 3 = 義弘
-inline constexpr int16_t kRingLeftRoll = 89;     // 89 mod 3 = 椿
-inline constexpr int16_t kRingRightRoll = 91;    // 91 mod 3 = 千草
+inline constexpr int16_t kFixedMiddleRoll = 90;          // heroine path, 90 mod 3 = 楓
+inline constexpr int16_t kFixedRightRoll = 6;            // ordinary path, 6 mod 12 + 3 = 義弘
+inline constexpr int16_t kRingLeftRoll = 89;             // 89 mod 3 = 椿
+inline constexpr int16_t kRingRightRoll = 91;            // 91 mod 3 = 千草
 inline constexpr int16_t kBonusRollBase = kDrawRoll.hi;  // rolls above it take the bonus-face path
 
 // The kind a roll of 0..100 gives: a heroine from the threshold up, else an ordinary kind.

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "arithmetic.h"
-#include "rules.h"
 #include "game.h"
 #include "results_file.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -121,7 +121,8 @@ void Game::writeRecord(const std::string& record, const std::string& what) {
   std::string text = "結果ファイルに記録を書き込めませんでした。\n" + port_.resultsFilePath() + "\n" +
                      std::string(writeFailureReason(error)) + "\n" + what;
   if (port_.resultsFileExists()) text += "\n前の記録はそのまま残っています。";
-  port_.messageBox({MessageKind::RecordNotWritten, text, kAppTitle, MessageButtons::Ok, MessageIcon::Warning});
+  port_.messageBox(
+      {MessageKind::RecordNotWritten, text, kAppTitle, MessageButtons::Ok, MessageIcon::Warning});
 }
 
 // ---- the final-bonus window ----
@@ -144,7 +145,8 @@ void Game::requestFinalBonusClose() {
 }
 
 void Game::hideFinalBonusValues() {
-  for (const Widget w : {finalBonusValue(1), finalBonusValue(0), finalBonusValue(2), Widget::FinalBonusTotal}) {
+  for (const Widget w :
+       {finalBonusValue(1), finalBonusValue(0), finalBonusValue(2), Widget::FinalBonusTotal}) {
     screen_.setVisible(w, false);
   }
 }

@@ -83,7 +83,6 @@ struct GameState {
 // The real field in its shortest round-trip form.
 std::string formatFloat(float value);
 
-
 namespace detail {
 inline std::string fieldText(int32_t v) { return std::to_string(v); }
 inline std::string fieldText(float v) { return formatFloat(v); }

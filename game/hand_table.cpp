@@ -10,16 +10,14 @@ namespace {
 using namespace kind;
 using R = HandRank;
 
-constexpr std::array<CardCount, 3> one(int8_t a, int8_t b, int8_t c) {
-  return {{{a, 1}, {b, 1}, {c, 1}}};
-}
+constexpr std::array<CardCount, 3> one(int8_t a, int8_t b, int8_t c) { return {{{a, 1}, {b, 1}, {c, 1}}}; }
 constexpr std::array<CardCount, 3> cards(CardCount a, CardCount b = {}, CardCount c = {}) {
   return {{a, b, c}};
 }
 constexpr std::array<CardCount, 3> none() { return {}; }
 
-constexpr HandRow row(HandRank rank, std::string_view text, Needs needs,
-                      std::array<CardCount, 3> c, int32_t points) {
+constexpr HandRow row(HandRank rank, std::string_view text, Needs needs, std::array<CardCount, 3> c,
+                      int32_t points) {
   return {rank, text, needs, false, c, Pays::Fixed, points};
 }
 constexpr HandRow paid(HandRank rank, std::string_view text, std::array<CardCount, 3> c, Pays pays) {
@@ -32,29 +30,41 @@ constexpr HandRow twoKinds(HandRank rank, std::string_view text, int8_t a, int8_
 }  // namespace
 
 const std::array<HandRow, 33> kHandTable{{
-    paid(R::TripleHeroines, "トリプルヒロインズ（楓＋椿＋千草）", one(Kaede, Chigusa, Tsubaki), Pays::TripleHeroinesPrize),
+    paid(R::TripleHeroines, "トリプルヒロインズ（楓＋椿＋千草）", one(Kaede, Chigusa, Tsubaki),
+         Pays::TripleHeroinesPrize),
     row(R::ThreeKaede, "３楓", Needs::Cards, cards({Kaede, 3}), 4000),
-    paid(R::PieDay, "ミートパイ記念日（楓＋ミートパイ＋義弘）", one(Kaede, Yoshihiro, MeatPie), Pays::PieDayPrize),
+    paid(R::PieDay, "ミートパイ記念日（楓＋ミートパイ＋義弘）", one(Kaede, Yoshihiro, MeatPie),
+         Pays::PieDayPrize),
     paid(R::KaedeLegend, "楓伝説（楓＋ハト＋長靴）", one(Kaede, Boots, Pigeon), Pays::ProgressivePot),
     paid(R::PigeonKaede, "ハト楓（ハト＋楓＋義弘）", one(Kaede, Yoshihiro, Pigeon), Pays::PigeonPrize),
     row(R::ComradesDay, "仲間記念日（楓＋千草＋康介）", Needs::Cards, one(Kaede, Chigusa, Kosuke), 3000),
-    row(R::PieKitchen, "ミートパイ製作現場（ミートパイ＋楓＋椿）", Needs::Cards, one(Kaede, Tsubaki, MeatPie), 1000),
-    row(R::BestFriendTriangle, "親友との三角関係（千草＋楓＋義弘）", Needs::Cards, one(Kaede, Chigusa, Yoshihiro), 1000),
+    row(R::PieKitchen, "ミートパイ製作現場（ミートパイ＋楓＋椿）", Needs::Cards, one(Kaede, Tsubaki, MeatPie),
+        1000),
+    row(R::BestFriendTriangle, "親友との三角関係（千草＋楓＋義弘）", Needs::Cards,
+        one(Kaede, Chigusa, Yoshihiro), 1000),
     row(R::SistersMatch, "姉妹勝負（椿＋義弘＋楓）", Needs::Cards, one(Kaede, Tsubaki, Yoshihiro), 1000),
     row(R::OneLetterNames, "名前１文字伝説（楓＋雫＋椿）", Needs::Cards, one(Kaede, Tsubaki, Shizuku), 200),
-    row(R::HappyMistake, "大間違いの幸せにて（リング＋義弘＋椿）", Needs::Ring, cards({Tsubaki, 1}, {Yoshihiro, 1}), 12000),
+    row(R::HappyMistake, "大間違いの幸せにて（リング＋義弘＋椿）", Needs::Ring,
+        cards({Tsubaki, 1}, {Yoshihiro, 1}), 12000),
     row(R::TsubakiRing, "椿リング（椿＋椿＋リング）", Needs::Ring, cards({Tsubaki, 2}), 50000),
     row(R::ChigusaRing, "千草リング（千草＋千草＋リング）", Needs::Ring, cards({Chigusa, 2}), 50000),
-    row(R::SeireiGirlsTrio, "青嶺女子３人衆（楓＋千草＋玲奈）", Needs::Cards, one(Kaede, Chigusa, Reina), 200),
+    row(R::SeireiGirlsTrio, "青嶺女子３人衆（楓＋千草＋玲奈）", Needs::Cards, one(Kaede, Chigusa, Reina),
+        200),
     row(R::PictureBook, "絵本（早苗＋楓＋義弘）", Needs::Cards, one(Kaede, Sanae, Yoshihiro), 200),
     row(R::KaedeRing, "楓リング（楓＋楓＋リング）", Needs::Ring, cards({Kaede, 2}), 100000),
-    row(R::TowardSeireiUniversity, "青嶺大を目指して・・・（康介＋楓＋義弘）", Needs::Cards, one(Kaede, Kosuke, Yoshihiro), 400),
-    row(R::UnderTheStars, "星空の下で・・・（おまじない＋楓＋義弘）", Needs::Charm, cards({Kaede, 1}, {Yoshihiro, 1}), 163000),
+    row(R::TowardSeireiUniversity, "青嶺大を目指して・・・（康介＋楓＋義弘）", Needs::Cards,
+        one(Kaede, Kosuke, Yoshihiro), 400),
+    row(R::UnderTheStars, "星空の下で・・・（おまじない＋楓＋義弘）", Needs::Charm,
+        cards({Kaede, 1}, {Yoshihiro, 1}), 163000),
     row(R::SoothingTrio, "和み系３人衆（楓＋雫＋なな）", Needs::Cards, one(Kaede, Nana, Shizuku), 200),
-    paid(R::BewitchedMan, "魔性に魅入られた男（義弘＋楓＋玲奈）", one(Kaede, Yoshihiro, Reina), Pays::BewitchedPot),
-    row(R::SweetRing, "Sweet ring(リング＋楓＋義弘）", Needs::Ring, cards({Kaede, 1}, {Yoshihiro, 1}), 200000),
-    row(R::BirthdayPresent, "誕生日の贈り物（リング＋千草＋義弘）", Needs::Ring, cards({Chigusa, 1}, {Yoshihiro, 1}), 165400),
-    row(R::InheritedRing, "継承されし指輪（リング＋千草＋楓）", Needs::Ring, cards({Kaede, 1}, {Chigusa, 1}), 183000),
+    paid(R::BewitchedMan, "魔性に魅入られた男（義弘＋楓＋玲奈）", one(Kaede, Yoshihiro, Reina),
+         Pays::BewitchedPot),
+    row(R::SweetRing, "Sweet ring(リング＋楓＋義弘）", Needs::Ring, cards({Kaede, 1}, {Yoshihiro, 1}),
+        200000),
+    row(R::BirthdayPresent, "誕生日の贈り物（リング＋千草＋義弘）", Needs::Ring,
+        cards({Chigusa, 1}, {Yoshihiro, 1}), 165400),
+    row(R::InheritedRing, "継承されし指輪（リング＋千草＋楓）", Needs::Ring, cards({Kaede, 1}, {Chigusa, 1}),
+        183000),
     row(R::Charm, "おまじない・・（おまじない）", Needs::Charm, none(), 500),
     row(R::RingBonus, "リングボーナス（リング）", Needs::Ring, none(), 1000),
     twoKinds(R::YoshihiroKun, "「義弘くん」（楓＋義弘）", Kaede, Yoshihiro, 50),
@@ -70,8 +80,8 @@ const std::array<HandRow, 33> kHandTable{{
 std::ostream& operator<<(std::ostream& out, HandRank rank) { return out << rankNumber(rank); }
 
 const HandRow& handRow(HandRank rank) {
-  const auto* row = std::find_if(kHandTable.begin(), kHandTable.end(),
-                                 [rank](const HandRow& r) { return r.rank == rank; });
+  const auto* row =
+      std::find_if(kHandTable.begin(), kHandTable.end(), [rank](const HandRow& r) { return r.rank == rank; });
   return row != kHandTable.end() ? *row : kHandTable.back();
 }
 
@@ -87,16 +97,11 @@ bool countsHold(const HandRow& row, const KindCounts& counts) {
 
 bool matches(const HandRow& row, const KindCounts& counts, bool ring, bool charm) {
   switch (row.needs) {
-    case Needs::Cards:
-      return countsHold(row, counts);
-    case Needs::Ring:
-      return ring && countsHold(row, counts);
-    case Needs::Charm:
-      return charm && countsHold(row, counts);
-    case Needs::Pair:
-      return std::find(counts.begin(), counts.end(), 2) != counts.end();
-    case Needs::Nothing:
-      return true;
+    case Needs::Cards: return countsHold(row, counts);
+    case Needs::Ring: return ring && countsHold(row, counts);
+    case Needs::Charm: return charm && countsHold(row, counts);
+    case Needs::Pair: return std::find(counts.begin(), counts.end(), 2) != counts.end();
+    case Needs::Nothing: return true;
   }
   return false;
 }
@@ -104,8 +109,8 @@ bool matches(const HandRow& row, const KindCounts& counts, bool ring, bool charm
 }  // namespace
 
 HandRank rankHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
-  // The hands are tried from 役なし down to トリプルヒロインズ, each match overwriting the last; so the smallest
-  // matching rank is the result, and the table is kept in that order.
+  // The hands are tried from 役なし down to トリプルヒロインズ, each match overwriting the last; so the
+  // smallest matching rank is the result, and the table is kept in that order.
   for (const HandRow& row : kHandTable) {
     if (matches(row, counts, ringInPlay, charmInPlay)) return row.rank;
   }

@@ -21,7 +21,8 @@ KindChances drawChances(const PlayConditions& play, int16_t slot, int16_t heroin
   int total = 0;
   const RollRange rolls = play.heroineChance ? kHeroineChanceDrawRoll : kDrawRoll;
   for (int16_t rolled = rolls.lo; rolled <= rolls.hi; ++rolled) {
-    const int16_t roll = decidedRoll(rolled, slot, play.afterRingPlay, play.bonusPlay, play.bonusFaceSelector);
+    const int16_t roll =
+        decidedRoll(rolled, slot, play.afterRingPlay, play.bonusPlay, play.bonusFaceSelector);
     // Three ways a roll: the charm's memory picks one of its three kinds with a roll of its own.
     if (roll > kBonusRollBase) {
       ways[kind::Kaede] += kCharmMemoryRoll.count();
@@ -41,7 +42,8 @@ std::vector<Outcome> prizeOutcomes(const PrizeBands& bands) {
   std::vector<Outcome> out;
   int16_t below = kPrizeRoll.lo - 1;
   for (std::size_t i = 0; i < kPrizeBandTops.size(); ++i) {
-    out.push_back({static_cast<double>(bands.values[i]), (kPrizeBandTops[i] - below) / static_cast<double>(kPrizeRoll.count())});
+    out.push_back({static_cast<double>(bands.values[i]),
+                   (kPrizeBandTops[i] - below) / static_cast<double>(kPrizeRoll.count())});
     below = kPrizeBandTops[i];
   }
   return out;
@@ -53,7 +55,8 @@ std::vector<Outcome> numberCardOutcomes() {
   for (int16_t r = kFactorRoll.lo; r <= kFactorRoll.hi; ++r) ++ways[static_cast<std::size_t>(factorStep(r))];
   std::vector<Outcome> out;
   for (std::size_t step = 1; step < ways.size(); ++step) {
-    out.push_back({static_cast<double>(kFactorOfStep[step]), ways[step] / static_cast<double>(kFactorRoll.count())});
+    out.push_back(
+        {static_cast<double>(kFactorOfStep[step]), ways[step] / static_cast<double>(kFactorRoll.count())});
   }
   return out;
 }
@@ -70,7 +73,8 @@ std::vector<Outcome> baseOutcomes(const PlayConditions& play, HandRank rank) {
     case Pays::Penalty: {
       std::vector<Outcome> out;
       const double chance = 1.0 / kPenaltyRoll.count();
-      for (int16_t p = kPenaltyRoll.lo; p <= kPenaltyRoll.hi; ++p) out.push_back({-static_cast<double>(p), chance});
+      for (int16_t p = kPenaltyRoll.lo; p <= kPenaltyRoll.hi; ++p)
+        out.push_back({-static_cast<double>(p), chance});
       return out;
     }
   }
@@ -151,7 +155,8 @@ void forEachRedraw(const PlayConditions& play, const std::array<CardKind, 3>& de
       for (int c = 0; c < kKindCount; ++c) {
         const double pc = slot[2][static_cast<std::size_t>(c)];
         if (pc == 0.0) continue;
-        visit(std::array<CardKind, 3>{static_cast<CardKind>(a), static_cast<CardKind>(b), static_cast<CardKind>(c)},
+        visit(std::array<CardKind, 3>{static_cast<CardKind>(a), static_cast<CardKind>(b),
+                                      static_cast<CardKind>(c)},
               pa * pb * pc);
       }
     }
@@ -161,11 +166,13 @@ void forEachRedraw(const PlayConditions& play, const std::array<CardKind, 3>& de
 double expectedWith(Evaluator& evaluator, const PlayConditions& play, const std::array<CardKind, 3>& dealt,
                     const std::array<bool, 3>& holds) {
   double sum = 0.0;
-  forEachRedraw(play, dealt, holds, [&](const auto& hand, double chance) { sum += chance * evaluator.points(hand); });
+  forEachRedraw(play, dealt, holds,
+                [&](const auto& hand, double chance) { sum += chance * evaluator.points(hand); });
   return sum;
 }
 
-HoldChoice bestChoice(Evaluator& evaluator, const PlayConditions& play, const std::array<CardKind, 3>& dealt) {
+HoldChoice bestChoice(Evaluator& evaluator, const PlayConditions& play,
+                      const std::array<CardKind, 3>& dealt) {
   HoldChoice best{{true, true, true}, expectedWith(evaluator, play, dealt, {true, true, true})};
   for (const bool middle : {true, false}) {
     for (const bool left : {false, true}) {
@@ -174,7 +181,8 @@ HoldChoice bestChoice(Evaluator& evaluator, const PlayConditions& play, const st
         if (holds == std::array<bool, 3>{true, true, true}) continue;
         const double points = expectedWith(evaluator, play, dealt, holds);
         // Ties keep the cards: holding more is never worse for the player.
-        if (points > best.expectedPoints + 1e-9 + 1e-12 * std::fabs(best.expectedPoints)) best = {holds, points};
+        if (points > best.expectedPoints + 1e-9 + 1e-12 * std::fabs(best.expectedPoints))
+          best = {holds, points};
       }
     }
   }
@@ -264,7 +272,8 @@ PlayOdds playOdds(Middle middle, HoldPolicy policy) {
   const PlayConditions play = averagePlay(middle);
   Evaluator evaluator(play);
   std::array<KindChances, 3> deal{};
-  for (std::size_t i = 0; i < 3; ++i) deal[i] = drawChances(play, static_cast<int16_t>(i), kDealHeroineThreshold);
+  for (std::size_t i = 0; i < 3; ++i)
+    deal[i] = drawChances(play, static_cast<int16_t>(i), kDealHeroineThreshold);
   PlayOdds odds;
   for (int a = 0; a < kKindCount; ++a) {
     for (int b = 0; b < kKindCount; ++b) {
@@ -272,7 +281,8 @@ PlayOdds playOdds(Middle middle, HoldPolicy policy) {
         const double chance = deal[0][static_cast<std::size_t>(a)] * deal[1][static_cast<std::size_t>(b)] *
                               deal[2][static_cast<std::size_t>(c)];
         if (chance == 0.0) continue;
-        const std::array<CardKind, 3> dealt{static_cast<CardKind>(a), static_cast<CardKind>(b), static_cast<CardKind>(c)};
+        const std::array<CardKind, 3> dealt{static_cast<CardKind>(a), static_cast<CardKind>(b),
+                                            static_cast<CardKind>(c)};
         std::array<bool, 3> holds{false, false, false};
         if (policy == HoldPolicy::All) holds = {true, true, true};
         if (policy == HoldPolicy::Best) holds = bestChoice(evaluator, play, dealt).holds;

@@ -6,7 +6,8 @@
 
 namespace ayaboshi {
 
-Game::Game(Port& port, RandomSource& random) : port_(port), random_(random), screen_(port), scheduler_(designIntervals()) {}
+Game::Game(Port& port, RandomSource& random)
+    : port_(port), random_(random), screen_(port), scheduler_(designIntervals()) {}
 
 void Game::load() {
   s_.gameRecordPending = 1;
@@ -126,7 +127,8 @@ void Game::startPlay() {
   if (s_.bonusPlaysLeft == 0) screen_.setVisible(Widget::BonusPlaysLeft, false);
   s_.kindCounts.fill(0);
   screen_.setText(Widget::HandText, "");
-  for (const Widget w : {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
+  for (const Widget w :
+       {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
     screen_.setVisible(w, false);
   }
   screen_.setEnabled(Widget::StartButton, false);

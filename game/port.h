@@ -41,11 +41,11 @@ constexpr MessageAnswer defaultAnswer(MessageButtons buttons) {
 
 // What a finished game leaves for the player's history, reported after its record is written.
 struct GameSummary {
-  char recordKind = 'B';     // 'B' a finished game, 'A' stopped at the payout limit
-  int64_t recordValue = 0;   // the record's first line, as in the results file
-  int32_t score = 0;         // the game score before the final bonus
+  char recordKind = 'B';    // 'B' a finished game, 'A' stopped at the payout limit
+  int64_t recordValue = 0;  // the record's first line, as in the results file
+  int32_t score = 0;        // the game score before the final bonus
   int32_t finalBonus = 0;
-  int32_t plays = 0;         // every START, bonus plays included
+  int32_t plays = 0;  // every START, bonus plays included
   int32_t bonusPlays = 0;
   HandRank bestHand = HandRank::NoHand;  // the smallest rank that came
   // What each hand of the final-bonus window paid, in the window's order.

@@ -68,10 +68,9 @@ RecordCheck checkRecord(std::string_view contents) {
     return result;
   }
   const std::string_view numberText = lines[0];
-  const bool wellFormedNumber =
-      !numberText.empty() && numberText != "-" && numberText != "-0" &&
-      !(numberText.size() > 1 && numberText[0] == '0') &&
-      !(numberText.size() > 2 && numberText.substr(0, 2) == "-0");
+  const bool wellFormedNumber = !numberText.empty() && numberText != "-" && numberText != "-0" &&
+                                !(numberText.size() > 1 && numberText[0] == '0') &&
+                                !(numberText.size() > 2 && numberText.substr(0, 2) == "-0");
   int64_t number = 0;
   const auto parsed = std::from_chars(numberText.data(), numberText.data() + numberText.size(), number);
   if (!wellFormedNumber || parsed.ec != std::errc{} || parsed.ptr != numberText.data() + numberText.size() ||

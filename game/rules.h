@@ -105,7 +105,14 @@ struct StopBand {
   int16_t target;
 };
 inline constexpr std::array<StopBand, 8> kStopBands{{
-    {200, 4}, {400, 6}, {500, 2}, {600, 8}, {700, 3}, {800, 7}, {900, 1}, {990, 9},
+    {200, 4},
+    {400, 6},
+    {500, 2},
+    {600, 8},
+    {700, 3},
+    {800, 7},
+    {900, 1},
+    {990, 9},
 }};
 inline constexpr int16_t kJackpotStop = 5;
 
@@ -116,7 +123,16 @@ struct StopAward {
 };
 // By stop 1..9 (index 0 unused): "20", "10", "10", "10", "JP", "10", "10", "10", "20".
 inline constexpr std::array<StopAward, 10> kStopAwards{{
-    {0, 0}, {20, 1}, {10, 0}, {10, 0}, {10, 0}, {25, 2}, {10, 0}, {10, 0}, {10, 0}, {20, 1},
+    {0, 0},
+    {20, 1},
+    {10, 0},
+    {10, 0},
+    {10, 0},
+    {25, 2},
+    {10, 0},
+    {10, 0},
+    {10, 0},
+    {20, 1},
 }};
 
 // The light starts in the middle, moving up, and takes a number of moves that depends on
@@ -132,7 +148,8 @@ inline constexpr int16_t kDownMoves = 173;            // less the stop
 constexpr int16_t rouletteMoves(int16_t target, int16_t direction) {
   if (target == kJackpotStop) return kJackpotMoves;
   if (direction == 1) {
-    return static_cast<int16_t>(target + (target > kJackpotStop ? kUpMovesAboveJackpot : kUpMovesBelowJackpot));
+    return static_cast<int16_t>(target +
+                                (target > kJackpotStop ? kUpMovesAboveJackpot : kUpMovesBelowJackpot));
   }
   return static_cast<int16_t>(kDownMoves - target);
 }
@@ -146,8 +163,8 @@ inline constexpr RollRange kSecondSlowdownRoll{10, 13};
 inline constexpr RollRange kTeaseRoll{1, 3};
 
 constexpr bool teasingApproach(int16_t target, int16_t direction) {
-  return (direction == 1 && target == 2) || (direction == 2 && target == 4) || (direction == 1 && target == 6) ||
-         (direction == 2 && target == 8);
+  return (direction == 1 && target == 2) || (direction == 2 && target == 4) ||
+         (direction == 1 && target == 6) || (direction == 2 && target == 8);
 }
 
 // ---- the special card of a bonus play ----
@@ -209,6 +226,7 @@ inline constexpr auto kDecimalDigits = [] {
 
 // The decimal text of a constant, made at compile time (for the creation texts of labels).
 template <int64_t V>
-inline constexpr std::string_view kDecimalText{detail::kDecimalDigits<V>.data(), detail::kDecimalDigits<V>.size()};
+inline constexpr std::string_view kDecimalText{detail::kDecimalDigits<V>.data(),
+                                               detail::kDecimalDigits<V>.size()};
 
 }  // namespace ayaboshi

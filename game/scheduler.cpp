@@ -4,7 +4,8 @@
 
 namespace ayaboshi {
 
-Scheduler::Scheduler(const std::array<int32_t, kTimerCount>& designIntervals) : designIntervals_(designIntervals) {
+Scheduler::Scheduler(const std::array<int32_t, kTimerCount>& designIntervals)
+    : designIntervals_(designIntervals) {
   for (std::size_t i = 0; i < kTimerCount; ++i) timers_[i].interval = designIntervals_[i];
 }
 
@@ -22,7 +23,8 @@ void Scheduler::arm(TimerId id, Time from) {
   t.due = from + t.interval;
   // Moved behind every timer due no later (armed before it, they win a tie), and in front
   // of every timer due later.
-  for (; place + 1 < queued_ && timer(queue_[place + 1]).due <= t.due; ++place) queue_[place] = queue_[place + 1];
+  for (; place + 1 < queued_ && timer(queue_[place + 1]).due <= t.due; ++place)
+    queue_[place] = queue_[place + 1];
   for (; place > 0 && timer(queue_[place - 1]).due > t.due; --place) queue_[place] = queue_[place - 1];
   queue_[place] = id;
 }

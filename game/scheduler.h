@@ -82,7 +82,8 @@ class Scheduler {
     }
     t.due = now_ + t.interval;
     std::size_t place = 0;
-    for (; place + 1 < queued_ && timer(queue_[place + 1]).due <= t.due; ++place) queue_[place] = queue_[place + 1];
+    for (; place + 1 < queued_ && timer(queue_[place + 1]).due <= t.due; ++place)
+      queue_[place] = queue_[place + 1];
     queue_[place] = id;
   }
   void disarm(TimerId id);

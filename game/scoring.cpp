@@ -9,10 +9,7 @@
 
 namespace ayaboshi {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- evaluation ----
 
@@ -145,7 +142,8 @@ void Game::settlePlay() {
   s_.gameScore = saturatingAdd(s_.gameScore, s_.basePoints);
   if (s_.handRank != HandRank::KaedeLegend && s_.basePoints > 0) growPots();
   screen_.setNumber(Widget::GameScore, s_.gameScore);
-  for (const Widget w : {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
+  for (const Widget w :
+       {Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine}) {
     screen_.setVisible(w, true);
   }
   s_.postPlayTicks = 0;
@@ -157,7 +155,8 @@ void Game::settlePlay() {
 void Game::growPots() {
   s_.potTicks = 0;
   s_.potStep = static_cast<float>(s_.basePoints / static_cast<double>(kPotTicks) * s_.progressiveRate);
-  const double v = static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * kBewitchedPotSinkFactor;
+  const double v =
+      static_cast<double>(s_.bewitchedPot) - static_cast<double>(s_.potStep) * kBewitchedPotSinkFactor;
   s_.bewitchedPot = v < kBewitchedPotFloor ? kBewitchedPotFloor : static_cast<int32_t>(roundHalfEven(v));
   screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
   start(TimerId::PotAnimationTimer);
@@ -165,7 +164,8 @@ void Game::growPots() {
 
 void Game::potTick() {
   const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
-  s_.progressivePot = v >= kProgressivePotCeiling ? kProgressivePotCeiling : static_cast<int32_t>(roundHalfEven(v));
+  s_.progressivePot =
+      v >= kProgressivePotCeiling ? kProgressivePotCeiling : static_cast<int32_t>(roundHalfEven(v));
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
   if (++s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
 }

@@ -1,6 +1,5 @@
 #include "screen.h"
 
-
 namespace ayaboshi {
 
 Screen::Screen(Port& port) : port_(port), portShowsNumbers_(port.showsNumbers()) {
@@ -144,6 +143,5 @@ void Screen::setFinalBonusWindowShown(bool shown) {
   form2Shown_ = shown;
   port_.setWindowOpen(Window::FinalBonus, shown);
 }
-
 
 }  // namespace ayaboshi

@@ -56,12 +56,14 @@ constexpr std::array<Game::TimerRow, kTimerCount> Game::kTimerTable{{
     {TimerId::FinalBonusRevealTimer, "Form2.Timer1", 300, &Game::revealTick},
 }};
 
-static_assert([] {
-  for (std::size_t i = 0; i < kTimerCount; ++i) {
-    if (Game::kTimerTable[i].id != static_cast<TimerId>(i)) return false;
-  }
-  return true;
-}(), "the timer table's rows are in TimerId order");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kTimerCount; ++i) {
+        if (Game::kTimerTable[i].id != static_cast<TimerId>(i)) return false;
+      }
+      return true;
+    }(),
+    "the timer table's rows are in TimerId order");
 
 std::array<int32_t, kTimerCount> Game::designIntervals() {
   std::array<int32_t, kTimerCount> intervals{};

@@ -113,10 +113,12 @@ TEST_P(NumberCard, RollGivesTheCardAndItsFactor) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, NumberCard,
                          ::testing::Values(NumberCase{0, 15, 1}, NumberCase{19, 15, 1}, NumberCase{20, 16, 2},
-                                           NumberCase{39, 16, 2}, NumberCase{40, 17, 3}, NumberCase{59, 17, 3},
-                                           NumberCase{60, 18, 5}, NumberCase{74, 18, 5}, NumberCase{75, 19, 10},
-                                           NumberCase{84, 19, 10}, NumberCase{85, 20, 20}, NumberCase{94, 20, 20},
-                                           NumberCase{95, 21, 100}, NumberCase{99, 21, 100}));
+                                           NumberCase{39, 16, 2}, NumberCase{40, 17, 3},
+                                           NumberCase{59, 17, 3}, NumberCase{60, 18, 5},
+                                           NumberCase{74, 18, 5}, NumberCase{75, 19, 10},
+                                           NumberCase{84, 19, 10}, NumberCase{85, 20, 20},
+                                           NumberCase{94, 20, 20}, NumberCase{95, 21, 100},
+                                           NumberCase{99, 21, 100}));
 
 TEST(ThreeCardChance, OnesReplaceWhateverTheEvaluatorSet) {
   GameHarness h;
@@ -239,7 +241,8 @@ struct RouletteRun {
     std::vector<std::pair<Time, int>> out;
     for (const auto& c : h.port.changes) {
       const int i = static_cast<int>(c.widget) - static_cast<int>(Widget::RouletteLight0);
-      if (i >= 0 && i < kRouletteLights && c.property == "value" && c.value == "1") out.emplace_back(c.time, i);
+      if (i >= 0 && i < kRouletteLights && c.property == "value" && c.value == "1")
+        out.emplace_back(c.time, i);
     }
     return out;
   }
@@ -265,7 +268,8 @@ TEST_F(Roulette, BannerThenLightsOverTheHiddenCards) {
     EXPECT_EQ(h.w(rouletteLight(i)).value, i == 4);
   }
   const std::array<const char*, 9> captions{"20", "10", "10", "10", "JP", "10", "10", "10", "20"};
-  for (int i = 0; i < kRouletteLights; ++i) EXPECT_EQ(h.text(rouletteCaption(i)), captions[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < kRouletteLights; ++i)
+    EXPECT_EQ(h.text(rouletteCaption(i)), captions[static_cast<std::size_t>(i)]);
   for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(h.visible(cardSlot(slot)));
   // The cards stay hidden while the light runs, and START stays disabled.
   h.at(start + 5000);
@@ -312,7 +316,9 @@ struct ApproachCase {
   int16_t stop;
   int d;
 };
-std::ostream& operator<<(std::ostream& out, const ApproachCase& c) { return out << "stop " << c.stop << " d " << c.d; }
+std::ostream& operator<<(std::ostream& out, const ApproachCase& c) {
+  return out << "stop " << c.stop << " d " << c.d;
+}
 
 class RouletteApproach : public Roulette, public ::testing::WithParamInterface<ApproachCase> {};
 
@@ -333,7 +339,7 @@ TEST_P(RouletteApproach, LightEndsOnTheStopFromTheSideChosen) {
   const int target = c.stop - 1;
   EXPECT_EQ(lights.back().second, target);
   int from = c.d == 1 ? target - 1 : target + 1;  // moving up, or moving down
-  if (c.stop == 5) from = 3;                       // always up, after exactly 160 moves
+  if (c.stop == 5) from = 3;                      // always up, after exactly 160 moves
   if (c.stop == 1) from = 1;
   if (c.stop == 9) from = 7;
   EXPECT_EQ(lights[lights.size() - 2].second, from);
@@ -403,15 +409,17 @@ TEST_P(RouletteTease, LightRestsBeforeItsLastMove) {
   EXPECT_EQ(lights[lights.size() - 2].first - lights[lights.size() - 3].first, 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Approaches, RouletteTease,
-    ::testing::Values(
-        // The light's last rest before the stop is a "20" or the "JP" light.
-        TeaseCase{2, 1, 2, 1500}, TeaseCase{4, 2, 2, 1500}, TeaseCase{6, 1, 2, 1500}, TeaseCase{8, 2, 2, 1500},
-        // The other sides of the same stops.
-        TeaseCase{2, 2, 2, 300}, TeaseCase{4, 1, 2, 300}, TeaseCase{6, 2, 2, 300}, TeaseCase{8, 1, 2, 300},
-        // The third roll teases anywhere; its other values do not.
-        TeaseCase{3, 1, 1, 1500}, TeaseCase{5, 1, 1, 1500}, TeaseCase{3, 1, 3, 300}, TeaseCase{9, 2, 2, 300}));
+INSTANTIATE_TEST_SUITE_P(Approaches, RouletteTease,
+                         ::testing::Values(
+                             // The light's last rest before the stop is a "20" or the "JP" light.
+                             TeaseCase{2, 1, 2, 1500}, TeaseCase{4, 2, 2, 1500}, TeaseCase{6, 1, 2, 1500},
+                             TeaseCase{8, 2, 2, 1500},
+                             // The other sides of the same stops.
+                             TeaseCase{2, 2, 2, 300}, TeaseCase{4, 1, 2, 300}, TeaseCase{6, 2, 2, 300},
+                             TeaseCase{8, 1, 2, 300},
+                             // The third roll teases anywhere; its other values do not.
+                             TeaseCase{3, 1, 1, 1500}, TeaseCase{5, 1, 1, 1500}, TeaseCase{3, 1, 3, 300},
+                             TeaseCase{9, 2, 2, 300}));
 
 TEST_F(Roulette, FourthStopFromAboveRestsOnTheJackpotLight) {
   run(kRollForStop[4], 2, 44, 11, 2);
@@ -532,16 +540,17 @@ TEST_P(BonusCard, CategoryTableChoosesTheCard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, BonusCard,
-    ::testing::Values(
-        FaceCase{0, 1, 2, 2}, FaceCase{0, 35, 2, 2}, FaceCase{0, 36, 3, 5}, FaceCase{0, 70, 3, 5},
-        FaceCase{0, 71, 4, 50}, FaceCase{0, 85, 4, 50}, FaceCase{0, 86, 5, 500}, FaceCase{0, 93, 5, 500},
-        FaceCase{0, 94, 6, 50}, FaceCase{0, 98, 6, 50}, FaceCase{0, 99, 7, 50}, FaceCase{0, 100, 7, 50},
-        // After a "20" stop no 楓 2; after the "JP" stop no 楓 2 or 楓 5.
-        FaceCase{1, 1, 3, 5}, FaceCase{1, 40, 3, 5}, FaceCase{1, 41, 4, 50}, FaceCase{1, 80, 4, 50},
-        FaceCase{1, 81, 5, 500}, FaceCase{1, 90, 5, 500}, FaceCase{1, 91, 6, 50}, FaceCase{1, 95, 6, 50},
-        FaceCase{1, 96, 7, 50}, FaceCase{1, 100, 7, 50},
-        FaceCase{2, 1, 4, 50}, FaceCase{2, 30, 4, 50}, FaceCase{2, 31, 5, 500}, FaceCase{2, 60, 5, 500},
-        FaceCase{2, 61, 6, 50}, FaceCase{2, 85, 6, 50}, FaceCase{2, 86, 7, 50}, FaceCase{2, 100, 7, 50}));
+    ::testing::Values(FaceCase{0, 1, 2, 2}, FaceCase{0, 35, 2, 2}, FaceCase{0, 36, 3, 5},
+                      FaceCase{0, 70, 3, 5}, FaceCase{0, 71, 4, 50}, FaceCase{0, 85, 4, 50},
+                      FaceCase{0, 86, 5, 500}, FaceCase{0, 93, 5, 500}, FaceCase{0, 94, 6, 50},
+                      FaceCase{0, 98, 6, 50}, FaceCase{0, 99, 7, 50}, FaceCase{0, 100, 7, 50},
+                      // After a "20" stop no 楓 2; after the "JP" stop no 楓 2 or 楓 5.
+                      FaceCase{1, 1, 3, 5}, FaceCase{1, 40, 3, 5}, FaceCase{1, 41, 4, 50},
+                      FaceCase{1, 80, 4, 50}, FaceCase{1, 81, 5, 500}, FaceCase{1, 90, 5, 500},
+                      FaceCase{1, 91, 6, 50}, FaceCase{1, 95, 6, 50}, FaceCase{1, 96, 7, 50},
+                      FaceCase{1, 100, 7, 50}, FaceCase{2, 1, 4, 50}, FaceCase{2, 30, 4, 50},
+                      FaceCase{2, 31, 5, 500}, FaceCase{2, 60, 5, 500}, FaceCase{2, 61, 6, 50},
+                      FaceCase{2, 85, 6, 50}, FaceCase{2, 86, 7, 50}, FaceCase{2, 100, 7, 50}));
 
 TEST(BonusCard, RingPlayIsFollowedByTheFiveHundredCardAndTripleHeroines) {
   GameHarness h;

@@ -24,7 +24,8 @@ Kinds dealtWith(int dealRoll, int lo = 0, int hi = 100) {
   h.roll(lo, hi, lo);
   h.startAndDeal(0);
   for (int slot = 0; slot < 3; ++slot) {
-    EXPECT_EQ(h.s().slotFaces[static_cast<std::size_t>(slot)], h.s().slotKinds[static_cast<std::size_t>(slot)]);
+    EXPECT_EQ(h.s().slotFaces[static_cast<std::size_t>(slot)],
+              h.s().slotKinds[static_cast<std::size_t>(slot)]);
     EXPECT_EQ(h.slotPicture(slot), "face:" + std::to_string(h.s().slotKinds[static_cast<std::size_t>(slot)]));
   }
   return h.s().slotKinds;
@@ -189,13 +190,14 @@ TEST_P(RingFollowUp, LeftIsTsubakiAndRightChigusaInABonusPlay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plays, RingFollowUp,
-    ::testing::Values(RingCase{"BonusDeal", true, false, {2, 0, 1}, {2, 26, 1}},
-                      RingCase{"BonusRedraw", true, true, {2, 0, 1}, {2, 26, 1}},
-                      RingCase{"OrdinaryDeal", false, false, {2, 0, 9}, {2, 0, 9}},
-                      RingCase{"OrdinaryRedraw", false, true, {2, 0, 9}, {2, 0, 9}}),
-    [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Plays, RingFollowUp,
+                         ::testing::Values(RingCase{"BonusDeal", true, false, {2, 0, 1}, {2, 26, 1}},
+                                           RingCase{"BonusRedraw", true, true, {2, 0, 1}, {2, 26, 1}},
+                                           RingCase{"OrdinaryDeal", false, false, {2, 0, 9}, {2, 0, 9}},
+                                           RingCase{"OrdinaryRedraw", false, true, {2, 0, 9}, {2, 0, 9}}),
+                         [](const ::testing::TestParamInfo<RingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct FaceCase {
   int16_t category;

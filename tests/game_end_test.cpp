@@ -225,9 +225,12 @@ TEST_F(GameEnd, AFreshWindowIsCreatedForEachGameOver) {
   EXPECT_FALSE(h.visible(Widget::FinalBonusTotal));
   EXPECT_EQ(h.game.revealStep(), 0);
   const std::vector<std::pair<Widget, std::string>> fixed{
-      {Widget::FinalBonusTitle, "最終ボーナス"}, {Widget::FinalTripleHeroinesCaption, "トリプルヒロインズ"},
-      {Widget::FinalProgressiveCaption, "楓伝説"},       {Widget::FinalPieDayCaption, "ミートパイ記念日"},
-      {Widget::FinalEqualsSign, "＝"},           {Widget::FinalBonusClose, "閉じる"}};
+      {Widget::FinalBonusTitle, "最終ボーナス"},
+      {Widget::FinalTripleHeroinesCaption, "トリプルヒロインズ"},
+      {Widget::FinalProgressiveCaption, "楓伝説"},
+      {Widget::FinalPieDayCaption, "ミートパイ記念日"},
+      {Widget::FinalEqualsSign, "＝"},
+      {Widget::FinalBonusClose, "閉じる"}};
   for (const auto& [widget, text] : fixed) {
     EXPECT_EQ(h.text(widget), text);
     EXPECT_TRUE(h.visible(widget));
@@ -320,7 +323,8 @@ TEST(PayoutLimitAtThePayout, StopRightAfterTheRouletteWritesZero) {
   h.startRolls();
   h.dealRolls(roll::dealFor(kind::Heihachi), 0, 0);
   h.penaltyRoll();
-  for (const auto& [lo, hi, v] : std::vector<std::array<int, 3>>{{1, 1000, 1}, {1, 2, 1}, {40, 48, 44}, {10, 13, 11}, {1, 3, 2}}) {
+  for (const auto& [lo, hi, v] :
+       std::vector<std::array<int, 3>>{{1, 1000, 1}, {1, 2, 1}, {40, 48, 44}, {10, 13, 11}, {1, 3, 2}}) {
     h.roll(lo, hi, v);
   }
   const Time tally = h.playKeeping(0);
@@ -373,7 +377,8 @@ TEST_P(WriteFailure, OneJapaneseMessageAndTheGameGoesOn) {
   EXPECT_EQ(box.buttons, MessageButtons::Ok);
   EXPECT_EQ(box.title, kTitle);
   EXPECT_NE(box.text.find("kekka.txt"), std::string::npos);
-  EXPECT_TRUE(std::any_of(box.text.begin(), box.text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }));
+  EXPECT_TRUE(std::any_of(box.text.begin(), box.text.end(),
+                          [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }));
   EXPECT_EQ(h.port.writeAttempts, 1);
   EXPECT_FALSE(h.port.file.has_value());
   // The game goes on as after any game over.
@@ -386,8 +391,8 @@ TEST_P(WriteFailure, OneJapaneseMessageAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, WriteFailure,
-                         ::testing::Values(WriteError::PermissionDenied, WriteError::NoSpace, WriteError::NotAFile,
-                                           WriteError::FolderGone, WriteError::Other));
+                         ::testing::Values(WriteError::PermissionDenied, WriteError::NoSpace,
+                                           WriteError::NotAFile, WriteError::FolderGone, WriteError::Other));
 
 // The message says where, why and what is lost; that the older record is still there only
 // when there is one.
@@ -446,7 +451,8 @@ std::vector<std::string> observe(const GameHarness& h) {
   }
   for (std::size_t i = 0; i < kTimerCount; ++i) {
     const auto id = static_cast<TimerId>(i);
-    out.push_back(std::string(Game::kTimerTable[i].traceName) + " " + std::to_string(h.game.scheduler().enabled(id)) + " " +
+    out.push_back(std::string(Game::kTimerTable[i].traceName) + " " +
+                  std::to_string(h.game.scheduler().enabled(id)) + " " +
                   std::to_string(h.game.scheduler().interval(id)));
   }
   const auto due = h.game.scheduler().nextDue();

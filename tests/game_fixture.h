@@ -61,11 +61,11 @@ class RecordingPort final : public Port {
   // --- what was seen ---
   std::vector<Change> changes;
   std::vector<Box> boxes;
-  std::vector<Write> writes;  // successful writes only
-  std::vector<GameSummary> games;  // reported game overs
+  std::vector<Write> writes;        // successful writes only
+  std::vector<GameSummary> games;   // reported game overs
   std::optional<std::string> file;  // the results file as it stands
   int writeAttempts = 0;
-  std::string lastAttempt;  // what the latest write tried to put there
+  std::string lastAttempt;                                 // what the latest write tried to put there
   std::vector<std::pair<Time, std::string>> windowEvents;  // "created", "destroyed", "open 1"...
   bool exited = false;
 

@@ -30,19 +30,39 @@ void bonus(GameState& s, int16_t selector) {
 const HintCase kCases[] = {
     {"OrdinaryPigeon", {kind::Pigeon, kind::Kaede, kind::Yoshihiro}, ordinary},
     {"OrdinaryGold", {kind::Kosuke, kind::Kaede, kind::Yoshihiro}, ordinary},
-    {"OrdinaryRepeatSeries", {kind::Rio, kind::Kaede, kind::Yoshihiro},
-     [](GameState& s) { s.repeatRank = HandRank::YoshihiroKun; s.savedMultiplier = 25; }},
+    {"OrdinaryRepeatSeries",
+     {kind::Rio, kind::Kaede, kind::Yoshihiro},
+     [](GameState& s) {
+       s.repeatRank = HandRank::YoshihiroKun;
+       s.savedMultiplier = 25;
+     }},
     {"BonusTimesTwo", {kind::Kaede, kind::Kaede, kind::Boots}, [](GameState& s) { bonus(s, 2); }},
     {"Bonus500", {kind::Chigusa, kind::Kaede, kind::Tsubaki}, [](GameState& s) { bonus(s, 5); }},
-    {"BonusCharm", {kind::Kaede, kind::Kaede, kind::Yoshihiro}, [](GameState& s) { bonus(s, kSelectorCharm); }},
+    {"BonusCharm",
+     {kind::Kaede, kind::Kaede, kind::Yoshihiro},
+     [](GameState& s) { bonus(s, kSelectorCharm); }},
     {"BonusRing", {kind::Tsubaki, kind::Kaede, kind::Reina}, [](GameState& s) { bonus(s, kSelectorRing); }},
-    {"AfterRing", {kind::Tsubaki, kind::Kaede, kind::Chigusa},
-     [](GameState& s) { bonus(s, kSelectorFiveHundred); s.ringState = 1; }},
-    {"CharmMemory", {kind::MeatPie, kind::Kaede, kind::Yoshihiro},
-     [](GameState& s) { s.charmKinds = {kind::Kaede, kind::MeatPie, kind::Yoshihiro}; }},
-    {"HeroineChance", {kind::Chigusa, kind::Kaede, kind::Yoshihiro}, [](GameState& s) { s.heroineChanceActive = 1; }},
-    {"BigPots", {kind::Pigeon, kind::Kaede, kind::Boots},
-     [](GameState& s) { bonus(s, 4); s.progressivePot = 90000000; s.pieDayPrize = 400000; }},
+    {"AfterRing",
+     {kind::Tsubaki, kind::Kaede, kind::Chigusa},
+     [](GameState& s) {
+       bonus(s, kSelectorFiveHundred);
+       s.ringState = 1;
+     }},
+    {"CharmMemory",
+     {kind::MeatPie, kind::Kaede, kind::Yoshihiro},
+     [](GameState& s) {
+       s.charmKinds = {kind::Kaede, kind::MeatPie, kind::Yoshihiro};
+     }},
+    {"HeroineChance",
+     {kind::Chigusa, kind::Kaede, kind::Yoshihiro},
+     [](GameState& s) { s.heroineChanceActive = 1; }},
+    {"BigPots",
+     {kind::Pigeon, kind::Kaede, kind::Boots},
+     [](GameState& s) {
+       bonus(s, 4);
+       s.progressivePot = 90000000;
+       s.pieDayPrize = 400000;
+     }},
 };
 
 class Hint : public ::testing::TestWithParam<HintCase> {};
@@ -79,7 +99,8 @@ TEST(HintOdds, KnownHandsPayWhatTheGamePays) {
   EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Pigeon, kind::Kaede, kind::Boots}), 123456);     // 楓伝説
   EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Kosuke, kind::Kaede, kind::Yoshihiro}), 400 * 50);
   EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Rio, kind::Nana, kind::Heihachi}), 20);
-  EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Rio, kind::Shizuku, kind::Heihachi}), -115);  // penalty on average
+  EXPECT_DOUBLE_EQ(expectedPoints(play, {kind::Rio, kind::Shizuku, kind::Heihachi}),
+                   -115);  // penalty on average
   s.repeatRank = HandRank::YoshihiroKun;
   s.savedMultiplier = 25;
   EXPECT_DOUBLE_EQ(expectedPoints(currentPlay(s), {kind::Rio, kind::Kaede, kind::Yoshihiro}), 50 * 500);
@@ -102,7 +123,8 @@ TEST(HintOdds, QuickEnoughToShowAtOnce) {
   int n = 0;
   for (CardKind a = 0; a < kKindCount; ++a)
     for (CardKind c = 0; c < kKindCount; ++c, ++n) bestHoldChoice(play, {a, kind::Kaede, c});
-  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / n;
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / n;
   std::printf("hint: %.1f us per dealt hand (bonus play, %d hands)\n", us, n);
 }
 

@@ -49,7 +49,8 @@ void expectFits(const std::map<int, int64_t>& observed, const std::map<int, doub
   ASSERT_GE(categories, 2);
   ASSERT_LT(categories - 1, static_cast<int>(kCritical.size()));
   EXPECT_LT(chi, kCritical[static_cast<std::size_t>(categories - 1)])
-      << what << ": chi-square " << chi << " with " << categories - 1 << " degrees of freedom over " << n << " draws";
+      << what << ": chi-square " << chi << " with " << categories - 1 << " degrees of freedom over " << n
+      << " draws";
 }
 
 // A fresh game for each sample: the draws of START and of the deal come from a shared
@@ -91,14 +92,18 @@ TEST(DrawTables, TheKindsOfADealtCard) {
   Sampler s;
   const std::map<int, double> deal{{0, 5}, {1, 5}, {2, 5},  {3, 8},  {4, 8},  {5, 7},  {6, 7}, {7, 7},
                                    {8, 7}, {9, 7}, {10, 7}, {11, 7}, {12, 7}, {13, 7}, {14, 7}};
-  expectFits(s.sample(kSamples, [](Game&) {}, dealtLeftCard), deal, "dealt card");
+  expectFits(s.sample(
+                 kSamples, [](Game&) {}, dealtLeftCard),
+             deal, "dealt card");
 }
 
 TEST(DrawTables, TheKindsOfARedrawnCard) {
   Sampler s;
   const std::map<int, double> redraw{{0, 7}, {1, 7}, {2, 6},  {3, 7},  {4, 7},  {5, 7},  {6, 7}, {7, 7},
                                      {8, 7}, {9, 7}, {10, 7}, {11, 7}, {12, 6}, {13, 6}, {14, 6}};
-  expectFits(s.sample(kSamples, [](Game&) {}, redrawnLeftCard), redraw, "redrawn card");
+  expectFits(s.sample(
+                 kSamples, [](Game&) {}, redrawnLeftCard),
+             redraw, "redrawn card");
 }
 
 TEST(DrawTables, TheHeroineChanceDealsOnlyHeroines) {
@@ -115,20 +120,23 @@ TEST(StartTables, TheProgressiveRate) {
     g.clickStart();
     return std::vector<int>{g.state().progressiveRate};
   };
-  expectFits(s.sample(kSamples, [](Game&) {}, rate), {{1, 40}, {2, 30}, {5, 20}, {50, 10}}, "progressive rate");
+  expectFits(s.sample(
+                 kSamples, [](Game&) {}, rate),
+             {{1, 40}, {2, 30}, {5, 20}, {50, 10}}, "progressive rate");
 }
 
 TEST(StartTables, TheThreePrizeBands) {
   Sampler s;
   std::array<std::map<int, int64_t>, 3> prizes;
-  s.sample(kSamples, [](Game&) {},
-           [&](Game& g) {
-             g.clickStart();
-             ++prizes[0][g.state().pieDayPrize];
-             ++prizes[1][g.state().pigeonPrize];
-             ++prizes[2][g.state().tripleHeroinesPrize];
-             return std::vector<int>{};
-           });
+  s.sample(
+      kSamples, [](Game&) {},
+      [&](Game& g) {
+        g.clickStart();
+        ++prizes[0][g.state().pieDayPrize];
+        ++prizes[1][g.state().pigeonPrize];
+        ++prizes[2][g.state().tripleHeroinesPrize];
+        return std::vector<int>{};
+      });
   expectFits(prizes[0], {{8000, 45}, {16000, 45}, {40000, 9}, {400000, 1}}, "pie-day prize");
   expectFits(prizes[1], {{4000, 45}, {2000, 45}, {50000, 10}}, "pigeon prize");
   expectFits(prizes[2], {{2000, 45}, {4000, 45}, {10000, 9}, {100000, 1}}, "triple-heroines prize");

@@ -20,13 +20,15 @@ TEST(StartUp, TheWindowOpensWithTheStartUpValues) {
   EXPECT_EQ(h.text(Widget::GameScore), "0");
   EXPECT_EQ(h.text(Widget::ProgressivePot), "10000");
   EXPECT_EQ(h.text(Widget::BewitchedPot), "-1000");
-  for (const Widget prize : {Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize}) EXPECT_EQ(h.text(prize), "");
+  for (const Widget prize : {Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize})
+    EXPECT_EQ(h.text(prize), "");
   EXPECT_TRUE(h.enabled(Widget::StartButton));
   EXPECT_FALSE(h.enabled(Widget::ChangeButton));
   for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(h.slotPicture(slot), "back");
   EXPECT_EQ(h.picture(Widget::ProgressiveRate), "rate:0");
-  for (const Widget hidden : {Widget::BonusPlaysLeft, Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine,
-                              Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner}) {
+  for (const Widget hidden : {Widget::BonusPlaysLeft, Widget::PlayPoints, Widget::PointsCaption,
+                              Widget::PointsMultiplier, Widget::PointsLine, Widget::HeroineChanceBanner,
+                              Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner}) {
     EXPECT_FALSE(h.visible(hidden)) << widgetInfo(hidden).name;
   }
   EXPECT_EQ(h.s().handRank, HandRank::Unranked);
@@ -233,7 +235,8 @@ TEST_P(ChangeTiming, UnheldCardsTurnDownThenComeBackInTurn) {
     std::vector<std::pair<Time, bool>> expected;
     if (c.backAt[static_cast<std::size_t>(slot)] != 0) {
       ++unheld;
-      expected = {{c.backAt[static_cast<std::size_t>(slot)], true}, {c.redrawAt[static_cast<std::size_t>(slot)], false}};
+      expected = {{c.backAt[static_cast<std::size_t>(slot)], true},
+                  {c.redrawAt[static_cast<std::size_t>(slot)], false}};
     }
     EXPECT_EQ(seen, expected) << "slot " << slot;
   }

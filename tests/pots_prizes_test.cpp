@@ -66,7 +66,8 @@ TEST_P(PrizeValues, RollBandGivesThePrizeShownBesideItsHand) {
 INSTANTIATE_TEST_SUITE_P(Bands, PrizeValues,
                          ::testing::Values(PrizeCase{1, 8000, 4000, 2000}, PrizeCase{45, 8000, 4000, 2000},
                                            PrizeCase{46, 16000, 2000, 4000}, PrizeCase{90, 16000, 2000, 4000},
-                                           PrizeCase{91, 40000, 50000, 10000}, PrizeCase{99, 40000, 50000, 10000},
+                                           PrizeCase{91, 40000, 50000, 10000},
+                                           PrizeCase{99, 40000, 50000, 10000},
                                            PrizeCase{100, 400000, 50000, 100000}));
 
 TEST(Prizes, TheHandsPayThePrizesOfTheirOwnPlay) {
@@ -128,7 +129,7 @@ TEST_F(Pots, BewitchedManPaysTheNegativePotUntilAnotherRankResetsIt) {
   EXPECT_EQ(h.s().basePoints, -1200);
   EXPECT_EQ(h.s().bewitchedPaidPending, 1);
   const Time tally = play(kind::Yoshihiro, kind::Heihachi);  // rank 32
-  EXPECT_EQ(h.s().bewitchedPot, -1000);  // reset at the evaluation, before the settlement
+  EXPECT_EQ(h.s().bewitchedPot, -1000);                      // reset at the evaluation, before the settlement
   EXPECT_EQ(h.text(Widget::BewitchedPot), "-1000");
   EXPECT_EQ(h.s().bewitchedPaidPending, 0);
   h.at(tally + 500);

@@ -72,7 +72,8 @@ TEST_P(RangeTest, GeneratedValuesStayInRange) {
 
 INSTANTIATE_TEST_SUITE_P(GameRanges, RangeTest, ::testing::ValuesIn(kGameRanges),
                          [](const ::testing::TestParamInfo<Range>& info) {
-                           return "From" + std::to_string(info.param.lo) + "To" + std::to_string(info.param.hi);
+                           return "From" + std::to_string(info.param.lo) + "To" +
+                                  std::to_string(info.param.hi);
                          });
 
 TEST(RandomInRange, IsFloorOfSpanTimesRPlusLo) {
@@ -82,9 +83,9 @@ TEST(RandomInRange, IsFloorOfSpanTimesRPlusLo) {
     int expected;
   };
   const Case cases[] = {
-      {0.5F, 0, 99, 50},     {0.25F, 0, 99, 25},   {0.75F, 1, 100, 76}, {0.5F, 1, 1000, 501},
-      {0.5F, 88, 100, 94},   {0.5F, 30, 200, 115}, {0.5F, 1, 2, 2},     {0.4999F, 1, 2, 1},
-      {0.6666F, 0, 2, 1},    {0.6667F, 0, 2, 2},   {0.999F, 1, 1000, 1000}, {0.998F, 1, 1000, 999},
+      {0.5F, 0, 99, 50},   {0.25F, 0, 99, 25},   {0.75F, 1, 100, 76},     {0.5F, 1, 1000, 501},
+      {0.5F, 88, 100, 94}, {0.5F, 30, 200, 115}, {0.5F, 1, 2, 2},         {0.4999F, 1, 2, 1},
+      {0.6666F, 0, 2, 1},  {0.6667F, 0, 2, 2},   {0.999F, 1, 1000, 1000}, {0.998F, 1, 1000, 999},
   };
   for (const Case& c : cases) {
     RandomSource random = RandomSource::seeded(1);

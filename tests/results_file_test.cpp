@@ -46,7 +46,8 @@ TEST(CheckConstants, EveryDigitIsOneCharacter) {
 TEST(GameRecord, IsThreeAsciiLinesEndedByCrLf) {
   for (const int32_t score : {0, 7, 1234, -1234, 1000000000, INT32_MAX, INT32_MIN}) {
     const std::string record = gameRecord(score);
-    EXPECT_EQ(record, std::to_string(score) + "\r\n\"B\"\r\n\"" + expectedScoreDigits(score) + "\"\r\n") << score;
+    EXPECT_EQ(record, std::to_string(score) + "\r\n\"B\"\r\n\"" + expectedScoreDigits(score) + "\"\r\n")
+        << score;
     for (const char c : record) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
   }
   EXPECT_EQ(gameRecord(0).substr(0, 3), "0\r\n");
@@ -65,7 +66,8 @@ TEST(LimitRecord, FirstLineCountsTheBonusPlaysStarted) {
     int16_t left;
     const char* first;
   };
-  for (const Case c : {Case{10, 11, "0"}, Case{10, 10, "1"}, Case{10, 8, "3"}, Case{25, 2, "24"}, Case{20, 5, "16"}}) {
+  for (const Case c :
+       {Case{10, 11, "0"}, Case{10, 10, "1"}, Case{10, 8, "3"}, Case{25, 2, "24"}, Case{20, 5, "16"}}) {
     EXPECT_EQ(limitRecord(c.awarded, c.left),
               std::string(c.first) + "\r\n\"A\"\r\n\"" + expectedCountDigits(c.left) + "\"\r\n");
   }
@@ -104,7 +106,8 @@ std::vector<CheckCase> checkCases() {
   const std::string b = gameRecord(123456);
   const std::string a = limitRecord(10, 8);
   std::string lfOnly = b;
-  for (std::size_t at = lfOnly.find("\r\n"); at != std::string::npos; at = lfOnly.find("\r\n")) lfOnly.erase(at, 1);
+  for (std::size_t at = lfOnly.find("\r\n"); at != std::string::npos; at = lfOnly.find("\r\n"))
+    lfOnly.erase(at, 1);
   return {
       {"GameRecord", b, true},
       {"NegativeGameRecord", gameRecord(-98765), true},
@@ -121,7 +124,8 @@ std::vector<CheckCase> checkCases() {
       {"LeadingZero", "0123456\r\n\"B\"\r\n\"" + scoreCheckDigits(123456) + "\"\r\n", false},
       {"PlusSign", "+123456\r\n\"B\"\r\n\"" + scoreCheckDigits(123456) + "\"\r\n", false},
       {"MinusZero", "-0\r\n\"B\"\r\n\"" + scoreCheckDigits(0) + "\"\r\n", false},
-      {"BeyondThe32BitRange", "2147483648\r\n\"B\"\r\n\"" + expectedScoreDigits(2147483648LL) + "\"\r\n", false},
+      {"BeyondThe32BitRange", "2147483648\r\n\"B\"\r\n\"" + expectedScoreDigits(2147483648LL) + "\"\r\n",
+       false},
       {"TwoDigits", "123456\r\n\"B\"\r\n\"" + scoreCheckDigits(123456).substr(0, 2) + "\"\r\n", false},
       {"UnquotedDigits", "123456\r\n\"B\"\r\n" + scoreCheckDigits(123456) + "\r\n", false},
       {"Empty", "", false},
@@ -129,7 +133,9 @@ std::vector<CheckCase> checkCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, CheckRecord, ::testing::ValuesIn(checkCases()),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CheckCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(CheckRecordResult, NamesTheTagAndTheNumber) {
   const RecordCheck b = checkRecord(gameRecord(-42));

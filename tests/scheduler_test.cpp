@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <limits>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,13 +55,26 @@ TEST_F(SchedulerTest, TimersStartStoppedWithTheirDesignIntervals) {
 
 TEST_F(SchedulerTest, DesignIntervalsAreThoseOfTheWindow) {
   const std::vector<std::pair<TimerId, int32_t>> expected{
-      {TimerId::DealTimer, 500},  {TimerId::TurnDownTimer, 500},  {TimerId::RedrawTimer, 500},  {TimerId::TallyTimer, 1},
-      {TimerId::ResultPauseTimer, 1500}, {TimerId::EndOfPauseTimer, 500},  {TimerId::HeroineBannerTimer, 500},  {TimerId::SettlementTimer, 500},
-      {TimerId::ThreeCardBannerTimer, 500}, {TimerId::ThreeCardRevealTimer, 500}, {TimerId::ThreeCardPauseTimer, 300}, {TimerId::PostPlayTimer, 500},
-      {TimerId::KaedeBannerTimer, 500}, {TimerId::RouletteLightTimer, 100}, {TimerId::RouletteCountdownTimer, 1000}, {TimerId::PotAnimationTimer, 30},
+      {TimerId::DealTimer, 500},
+      {TimerId::TurnDownTimer, 500},
+      {TimerId::RedrawTimer, 500},
+      {TimerId::TallyTimer, 1},
+      {TimerId::ResultPauseTimer, 1500},
+      {TimerId::EndOfPauseTimer, 500},
+      {TimerId::HeroineBannerTimer, 500},
+      {TimerId::SettlementTimer, 500},
+      {TimerId::ThreeCardBannerTimer, 500},
+      {TimerId::ThreeCardRevealTimer, 500},
+      {TimerId::ThreeCardPauseTimer, 300},
+      {TimerId::PostPlayTimer, 500},
+      {TimerId::KaedeBannerTimer, 500},
+      {TimerId::RouletteLightTimer, 100},
+      {TimerId::RouletteCountdownTimer, 1000},
+      {TimerId::PotAnimationTimer, 30},
       {TimerId::FinalBonusRevealTimer, 300},
   };
-  for (const auto& [id, interval] : expected) EXPECT_EQ(scheduler.interval(id), interval) << Game::timer(id).traceName;
+  for (const auto& [id, interval] : expected)
+    EXPECT_EQ(scheduler.interval(id), interval) << Game::timer(id).traceName;
 }
 
 TEST_F(SchedulerTest, PeriodicTicksAtEveryIntervalFromTheEnabling) {
@@ -228,7 +241,7 @@ TEST_F(SchedulerTest, IntervalSetToZeroWhileRunningSilencesTheTimer) {
 // fall beyond it never comes, and nothing overflows on the way (the sanitizer build checks).
 struct EndOfTimeCase {
   const char* name;
-  Time startAt;       // the clock when the timer is started
+  Time startAt;  // the clock when the timer is started
   int32_t interval;
   std::vector<Time> ticks;  // expected, running the clock to its end
 };
@@ -301,15 +314,16 @@ TEST_F(SchedulerTest, ListenerHearsRealChangesOnly) {
   struct Listener : ClockObserver {
     std::vector<std::string> heard;
     void timerChanged(TimerId id, bool enabled, int32_t interval) override {
-      heard.push_back(std::string(Game::timer(id).traceName) + (enabled ? " on " : " off ") + std::to_string(interval));
+      heard.push_back(std::string(Game::timer(id).traceName) + (enabled ? " on " : " off ") +
+                      std::to_string(interval));
     }
   } listener;
   scheduler.setObserver(&listener);
   scheduler.setEnabled(A, true);
-  scheduler.setEnabled(A, true);       // already running
-  scheduler.setInterval(A, 500);       // already 500
+  scheduler.setEnabled(A, true);  // already running
+  scheduler.setInterval(A, 500);  // already 500
   scheduler.setInterval(A, 20);
-  scheduler.setEnabled(B, false);      // already stopped
+  scheduler.setEnabled(B, false);  // already stopped
   scheduler.setEnabled(A, false);
   EXPECT_EQ(listener.heard, (std::vector<std::string>{"Timer1 on 500", "Timer1 on 20", "Timer1 off 20"}));
 }

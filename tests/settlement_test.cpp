@@ -50,13 +50,14 @@ TEST_P(RepeatRule, ConsecutiveRanksRaiseTheMultiplier) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, RepeatRule,
-    ::testing::Values(RepeatCase{"SameRankFourTimes", {kRank12, kRank12, kRank12, kRank12}, {1, 25, 500, 500}},
-                      RepeatCase{"Rank32InBetween", {kRank12, kRank32, kRank12}, {1, 1, 1}},
-                      RepeatCase{"Rank32Twice", {kRank32, kRank32}, {1, 1}},
-                      RepeatCase{"PairTwice", {kRank45, kRank45}, {1, 1}},
-                      RepeatCase{"NoHandTwice", {kRank46, kRank46}, {1, 1}},
-                      RepeatCase{"AnotherRankStartsAgain", {kRank12, kRank12, kRank11, kRank11, kRank11},
-                                 {1, 25, 1, 25, 500}}),
+    ::testing::Values(
+        RepeatCase{"SameRankFourTimes", {kRank12, kRank12, kRank12, kRank12}, {1, 25, 500, 500}},
+        RepeatCase{"Rank32InBetween", {kRank12, kRank32, kRank12}, {1, 1, 1}},
+        RepeatCase{"Rank32Twice", {kRank32, kRank32}, {1, 1}},
+        RepeatCase{"PairTwice", {kRank45, kRank45}, {1, 1}},
+        RepeatCase{"NoHandTwice", {kRank46, kRank46}, {1, 1}},
+        RepeatCase{
+            "AnotherRankStartsAgain", {kRank12, kRank12, kRank11, kRank11, kRank11}, {1, 25, 1, 25, 500}}),
     [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
 
 TEST(Settlement, FirstPlayAfterStartUpHasMultiplierOne) {
@@ -286,7 +287,8 @@ TEST(Settlement, ShowsThePointsLineAtTheSettlementOnly) {
   GameHarness h;
   h.setUpBonusRun(10, 0);
   const Time tally = h.playBonus(0, kFace2, kRank12.left, kRank12.right);
-  const std::vector<Widget> line{Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier, Widget::PointsLine};
+  const std::vector<Widget> line{Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier,
+                                 Widget::PointsLine};
   h.at(tally + 499);
   for (const Widget w : line) EXPECT_FALSE(h.visible(w)) << widgetInfo(w).name;
   h.at(tally + 500);

@@ -34,10 +34,14 @@ TEST(Odds, RolledKindsFollowTheTableOfChances) {
 
 TEST(Odds, OrdinaryPlayKeptAsDealtIsDecidedByTheLeftCard) {
   // 楓 and 義弘 are fixed; the left card's 101 rolls give these hands.
-  const std::map<HandRank, int> ways{
-      {HandRank::YoshihiroKun, 56},           {HandRank::BestFriendTriangle, 5}, {HandRank::SistersMatch, 5},
-      {HandRank::PictureBook, 7},             {HandRank::TowardSeireiUniversity, 7}, {HandRank::BewitchedMan, 7},
-      {HandRank::PigeonKaede, 7},             {HandRank::PieDay, 7}};
+  const std::map<HandRank, int> ways{{HandRank::YoshihiroKun, 56},
+                                     {HandRank::BestFriendTriangle, 5},
+                                     {HandRank::SistersMatch, 5},
+                                     {HandRank::PictureBook, 7},
+                                     {HandRank::TowardSeireiUniversity, 7},
+                                     {HandRank::BewitchedMan, 7},
+                                     {HandRank::PigeonKaede, 7},
+                                     {HandRank::PieDay, 7}};
   const PlayOdds odds = playOdds(kOrdinaryPlay, HoldPolicy::All);
   double total = 0.0;
   for (const auto& [rank, chance] : odds.rank) {

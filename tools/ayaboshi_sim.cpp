@@ -10,8 +10,8 @@
 #include "odds_command.h"
 #include "printable.h"
 #include "replay.h"
-#include "stats.h"
 #include "results_file.h"
+#include "stats.h"
 
 namespace {
 

@@ -22,7 +22,8 @@ void wholeGames(benchmark::State& state, HoldPolicy policy) {
       if (!player.step()) state.SkipWithError("the game got stuck");
     }
   }
-  state.counters["games/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["games/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["ticks/s"] =
       benchmark::Counter(static_cast<double>(game.scheduler().ticksDelivered()), benchmark::Counter::kIsRate);
 }

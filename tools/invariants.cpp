@@ -74,7 +74,8 @@ std::optional<std::string> checkButtons(const Game& game, bool playStarted, int 
   if (startEnabled && playStarted && !screen.state(Widget::PlayPoints).visible) {
     return std::string("START is enabled before the settlement of the play");
   }
-  const bool rouletteRuns = running(game, {TimerId::KaedeBannerTimer, TimerId::RouletteLightTimer, TimerId::RouletteCountdownTimer}) ||
+  const bool rouletteRuns = running(game, {TimerId::KaedeBannerTimer, TimerId::RouletteLightTimer,
+                                           TimerId::RouletteCountdownTimer}) ||
                             anyVisible(game, rouletteLight, kRouletteLights);
   if (startEnabled && rouletteRuns) return std::string("START is enabled while the roulette runs");
   if (startEnabled && game.startLocked()) return std::string("START is enabled under the START lock");
@@ -84,7 +85,8 @@ std::optional<std::string> checkButtons(const Game& game, bool playStarted, int 
   }
   if (screen.state(Widget::ChangeButton).enabled) {
     const bool dealt = playStarted && s.dealSlot == 3 && !game.scheduler().enabled(TimerId::DealTimer);
-    const bool changing = running(game, {TimerId::TurnDownTimer, TimerId::RedrawTimer, TimerId::ChangeWaitTimer, TimerId::TallyTimer});
+    const bool changing = running(
+        game, {TimerId::TurnDownTimer, TimerId::RedrawTimer, TimerId::ChangeWaitTimer, TimerId::TallyTimer});
     if (!dealt || s.holdEnabled != 1 || changing || changesThisPlay != 0) {
       return std::string("Change is enabled while the play does not wait for it");
     }
@@ -99,7 +101,8 @@ std::optional<std::string> checkButtons(const Game& game, bool playStarted, int 
 std::optional<std::string> checkCounts(const Game& game) {
   const GameState& s = game.state();
   int banners = 0;
-  for (const Widget w : {Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner}) {
+  for (const Widget w :
+       {Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner}) {
     if (game.screen().state(w).visible) ++banners;
   }
   if (banners > 1) return std::to_string(banners) + " banners shown at once";

@@ -8,8 +8,9 @@
 namespace ayaboshi {
 
 int oddsMain(std::ostream& out) {
-  constexpr std::array<std::string_view, 8> kMiddleNames{"ordinary play", "", "bonus 楓×2", "bonus 楓×5",
-                                                         "bonus 楓×50", "bonus 500", "bonus charm", "bonus ring"};
+  constexpr std::array<std::string_view, 8> kMiddleNames{
+      "ordinary play", "",          "bonus 楓×2",  "bonus 楓×5",
+      "bonus 楓×50",   "bonus 500", "bonus charm", "bonus ring"};
   constexpr std::array<HoldPolicy, 3> kPolicies{HoldPolicy::None, HoldPolicy::All, HoldPolicy::Best};
   out.setf(std::ios::fixed);
   out.precision(6);

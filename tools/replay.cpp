@@ -145,8 +145,9 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
     if (auto* message = std::get_if<std::string>(&parsed)) return ScriptError{lineNumber, *message};
     auto& command = std::get<ScriptCommand>(parsed);
     command.line = lineNumber;
-    const bool timed = command.kind == ScriptCommand::Kind::Click || command.kind == ScriptCommand::Kind::Quit ||
-                       command.kind == ScriptCommand::Kind::Close || command.kind == ScriptCommand::Kind::Until;
+    const bool timed =
+        command.kind == ScriptCommand::Kind::Click || command.kind == ScriptCommand::Kind::Quit ||
+        command.kind == ScriptCommand::Kind::Close || command.kind == ScriptCommand::Kind::Until;
     if (timed) {
       if (command.time < lastTime) {
         return ScriptError{lineNumber, "time goes back: " + std::to_string(command.time) + " after " +
@@ -187,18 +188,14 @@ bool ReplaySession::run(const ScriptCommand& c) {
   if (port_.exited()) return false;
   bool reached = true;
   switch (c.kind) {
-    case ScriptCommand::Kind::Seed:
-      random_.setSeed(c.seed);
-      break;
+    case ScriptCommand::Kind::Seed: random_.setSeed(c.seed); break;
     case ScriptCommand::Kind::Randoms:
       for (const float r : c.randoms) random_.queue(r);
       break;
     case ScriptCommand::Kind::Answers:
       for (const MessageAnswer a : c.answers) port_.queueAnswer(a);
       break;
-    case ScriptCommand::Kind::Until:
-      game_.advanceTo(c.time);
-      break;
+    case ScriptCommand::Kind::Until: game_.advanceTo(c.time); break;
     case ScriptCommand::Kind::Click: {
       game_.advanceTo(c.time);
       if (port_.exited()) break;
@@ -227,9 +224,7 @@ bool ReplaySession::run(const ScriptCommand& c) {
         reached = game_.closeFinalBonusWindow();
       }
       break;
-    case ScriptCommand::Kind::Dump:
-      port_.dump(game_.state());
-      break;
+    case ScriptCommand::Kind::Dump: port_.dump(game_.state()); break;
   }
   if (watcher_ != nullptr && !port_.exited()) watcher_->afterCommand(game_, c, reached);
   return !port_.exited();

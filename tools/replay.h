@@ -23,19 +23,20 @@ inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20U;
 inline constexpr std::size_t kMaxScriptLineBytes = 65536;
 
 // What a script may click, by the names the trace gives them (kWidgets).
-inline constexpr Widget kScriptClickTargets[] = {Widget::StartButton, Widget::ChangeButton, Widget::Card0,
-                                                 Widget::Card1,       Widget::Card2,        Widget::FinalBonusClose};
+inline constexpr Widget kScriptClickTargets[] = {Widget::StartButton, Widget::ChangeButton,
+                                                 Widget::Card0,       Widget::Card1,
+                                                 Widget::Card2,       Widget::FinalBonusClose};
 
 struct ScriptCommand {
   enum class Kind : uint8_t { Seed, Randoms, Answers, Click, Quit, Close, Until, Dump };
   Kind kind = Kind::Dump;
   int64_t line = 0;
-  int64_t time = 0;              // Click, Quit, Close, Until
+  int64_t time = 0;                     // Click, Quit, Close, Until
   Widget widget = Widget::StartButton;  // Click: one of kScriptClickTargets
   Window window = Window::Main;         // Close
-  uint64_t seed = 0;             // Seed
-  std::vector<float> randoms;    // Randoms
-  std::vector<MessageAnswer> answers;  // Answers
+  uint64_t seed = 0;                    // Seed
+  std::vector<float> randoms;           // Randoms
+  std::vector<MessageAnswer> answers;   // Answers
 };
 
 struct ScriptError {
@@ -103,7 +104,8 @@ class ReplaySession : private ClockObserver {
 };
 
 // Runs a parsed script, trace to out, the results file into resultsDir.
-void runScript(const std::vector<ScriptCommand>& script, std::ostream& out, const std::string& resultsDir = ".");
+void runScript(const std::vector<ScriptCommand>& script, std::ostream& out,
+               const std::string& resultsDir = ".");
 
 // The command: exit status 0, or 2 for a script that cannot be read or run.
 int replayMain(std::string_view path, std::ostream& out, std::ostream& err);

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "auto_player.h"
-#include "rules.h"
 #include "game.h"
 #include "results_file.h"
+#include "rules.h"
 
 namespace ayaboshi {
 
@@ -92,7 +92,8 @@ uint64_t gameSeed(uint64_t seed, int64_t index) {
 // Plays game `index` whole, from the window's load to its end, adding its figures to r.
 // Returns the first broken invariant found, if any ("T: what"); a game that breaks one
 // or gets stuck stops there, uncounted.
-std::optional<std::string> playGame(const StatsOptions& options, int64_t index, HoldTable& table, StatsResult& r) {
+std::optional<std::string> playGame(const StatsOptions& options, int64_t index, HoldTable& table,
+                                    StatsResult& r) {
   RandomSource random = RandomSource::seeded(gameSeed(options.seed, index));
   CountingPort port(r);
   Game game(port, random);
@@ -149,7 +150,8 @@ struct Fault {
 
 StatsResult runStats(const StatsOptions& options) {
   const auto started = std::chrono::steady_clock::now();
-  const auto jobs = static_cast<std::size_t>(std::clamp<int64_t>(options.jobs, 1, std::max<int64_t>(options.games, 1)));
+  const auto jobs =
+      static_cast<std::size_t>(std::clamp<int64_t>(options.jobs, 1, std::max<int64_t>(options.games, 1)));
   std::atomic<int64_t> nextGame{0};
   std::atomic<int64_t> gamesDone{0};
   std::vector<StatsResult> results(jobs);
@@ -158,7 +160,8 @@ StatsResult runStats(const StatsOptions& options) {
     HoldTable table;  // worked out once per thread
     for (int64_t index = nextGame++; index < options.games; index = nextGame++) {
       auto fault = playGame(options, index, table, results[job]);
-      if (fault && (faults[job].game < 0 || index < faults[job].game)) faults[job] = {index, std::move(*fault)};
+      if (fault && (faults[job].game < 0 || index < faults[job].game))
+        faults[job] = {index, std::move(*fault)};
       ++gamesDone;
     }
   };
@@ -209,7 +212,8 @@ Summary summarise(std::vector<int64_t> v) {
   for (const int64_t x : v) sum += static_cast<double>(x);
   s.mean = sum / static_cast<double>(v.size());
   const std::size_t n = v.size();
-  s.median = n % 2 == 1 ? static_cast<double>(v[n / 2]) : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
+  s.median = n % 2 == 1 ? static_cast<double>(v[n / 2])
+                        : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
   double squares = 0;
   for (const int64_t x : v) squares += (static_cast<double>(x) - s.mean) * (static_cast<double>(x) - s.mean);
   s.spread = std::sqrt(squares / static_cast<double>(n));
@@ -235,7 +239,8 @@ void printCounts(std::ostream& out, std::string_view title, const Map& counts, b
   int64_t total = 0;
   for (const auto& entry : counts) total += entry.second;
   for (const auto& [key, count] : counts) {
-    out << "  " << key << '\t' << count << '\t' << (total > 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(total) : 0.0) << " %\n";
+    out << "  " << key << '\t' << count << '\t'
+        << (total > 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(total) : 0.0) << " %\n";
   }
 }
 
@@ -246,19 +251,21 @@ void printStats(const StatsResult& r, const StatsOptions& options, std::ostream&
   out.setf(std::ios::fixed);
   out.precision(2);
   if (options.json) {
-    out << "{\n  \"games\": " << r.games << ",\n  \"plays\": " << r.plays << ",\n  \"bonusPlays\": " << r.bonusPlays
-        << ",\n  \"holds\": \"" << policyName(options.holds) << "\",\n  \"seed\": " << options.seed
-        << ",\n  \"score\": {\"mean\": " << s.mean << ", \"median\": " << s.median << ", \"spread\": " << s.spread
-        << ", \"lowest\": " << s.lowest << ", \"highest\": " << s.highest << "},\n  \"limitStops\": " << r.limitStops
+    out << "{\n  \"games\": " << r.games << ",\n  \"plays\": " << r.plays
+        << ",\n  \"bonusPlays\": " << r.bonusPlays << ",\n  \"holds\": \"" << policyName(options.holds)
+        << "\",\n  \"seed\": " << options.seed << ",\n  \"score\": {\"mean\": " << s.mean
+        << ", \"median\": " << s.median << ", \"spread\": " << s.spread << ", \"lowest\": " << s.lowest
+        << ", \"highest\": " << s.highest << "},\n  \"limitStops\": " << r.limitStops
         << ",\n  \"invalidRecords\": " << r.invalidRecords << ",\n";
   } else {
     out << "games " << r.games << "  plays " << r.plays << "  bonus plays " << r.bonusPlays << "  holds "
         << policyName(options.holds) << "  seed " << options.seed << '\n'
-        << "score per game: mean " << s.mean << "  median " << s.median << "  spread " << s.spread << "  lowest "
-        << s.lowest << "  highest " << s.highest << '\n'
+        << "score per game: mean " << s.mean << "  median " << s.median << "  spread " << s.spread
+        << "  lowest " << s.lowest << "  highest " << s.highest << '\n'
         << "payout-limit stops " << r.limitStops << "  invalid records " << r.invalidRecords << '\n';
   }
-  if (options.check && !options.json) out << "invariants: " << (r.fault.empty() ? "held" : "broken at " + r.fault) << '\n';
+  if (options.check && !options.json)
+    out << "invariants: " << (r.fault.empty() ? "held" : "broken at " + r.fault) << '\n';
   bool first = true;
   printCounts(out, "ranks", r.ranks, options.json, first);
   printCounts(out, "rouletteStops", r.rouletteStops, options.json, first);
@@ -312,7 +319,8 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else if (a == "--check") {
       options.check = true;
     } else {
-      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--jobs N] [--json] [--check]\n";
+      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--jobs N] [--json] "
+             "[--check]\n";
       return 2;
     }
   }

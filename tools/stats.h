@@ -31,8 +31,8 @@ struct StatsResult {
   // Ranks of ordinary plays dealt without the ヒロインチャンス: what the exact odds predict.
   std::map<int, int64_t> ordinaryRanks;
   std::map<int, int64_t> rouletteStops;
-  std::map<int, int64_t> bonusFaces;         // by selector 2..7
-  std::map<int, int64_t> threeCardFactors;   // by factor 1..100, one count per card
+  std::map<int, int64_t> bonusFaces;            // by selector 2..7
+  std::map<int, int64_t> threeCardFactors;      // by factor 1..100, one count per card
   std::map<int64_t, int64_t> finalBonusValues;  // by value, one count per hand of the window
   int64_t limitStops = 0;
   int64_t invalidRecords = 0;

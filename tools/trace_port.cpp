@@ -120,8 +120,8 @@ MessageAnswer TracePort::messageBox(const MessageBox& box) {
   if (!answers_.empty()) {
     const MessageAnswer queued = answers_.front();
     answers_.pop_front();
-    const bool fits = box.buttons == MessageButtons::Ok ? queued == MessageAnswer::Ok
-                                                        : queued != MessageAnswer::Ok;
+    const bool fits =
+        box.buttons == MessageButtons::Ok ? queued == MessageAnswer::Ok : queued != MessageAnswer::Ok;
     if (fits) answer = queued;
   }
   static constexpr std::string_view kAnswers[] = {"ok", "yes", "no"};
@@ -132,8 +132,9 @@ MessageAnswer TracePort::messageBox(const MessageBox& box) {
 }
 
 WriteError TracePort::writeResultsFile(std::string_view contents) {
-  const WriteError error =
-      recordSink_ ? recordSink_(contents) : storage::replaceFileAtomically(resultsDir_, kResultsFileName, contents);
+  const WriteError error = recordSink_
+                               ? recordSink_(contents)
+                               : storage::replaceFileAtomically(resultsDir_, kResultsFileName, contents);
   if (error == WriteError::None) line() << "file " << kResultsFileName << '\n';
   return error;
 }
@@ -160,7 +161,8 @@ void TracePort::exitProgram() {
 void TracePort::timerChanged(TimerId id, bool enabled, int32_t interval) {
   if (exited_ || !live_) return;
   TimerSeen& seen = timers_[static_cast<std::size_t>(id)];
-  if (seen.enabled != enabled) line() << Game::timer(id).traceName << " enabled " << (enabled ? 1 : 0) << '\n';
+  if (seen.enabled != enabled)
+    line() << Game::timer(id).traceName << " enabled " << (enabled ? 1 : 0) << '\n';
   if (seen.interval != interval) line() << Game::timer(id).traceName << " interval " << interval << '\n';
   seen = {enabled, interval};
 }

@@ -7,9 +7,9 @@
 #include <functional>
 #include <ostream>
 
+#include "game.h"
 #include "game_state.h"
 #include "port.h"
-#include "game.h"
 #include "scheduler.h"
 #include "screen.h"
 

@@ -13,14 +13,15 @@ namespace {
 
 struct CommandLine {
   QCommandLineParser parser;
-  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")};
+  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                          QStringLiteral("Show this help and exit.")};
   QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                              QStringLiteral("Show the version and exit.")};
 
   CommandLine() {
-    parser.setApplicationDescription(QStringLiteral(
-        "綾星カードゲーム: a single-player card game. Press START, hold cards, press Change\n"
-        "once. Besides the options below it takes Qt's own (-platform, -style, ...)."));
+    parser.setApplicationDescription(
+        QStringLiteral("綾星カードゲーム: a single-player card game. Press START, hold cards, press Change\n"
+                       "once. Besides the options below it takes Qt's own (-platform, -style, ...)."));
     // Qt's own options are single-dash words; read them as words, not as runs of letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(help);
@@ -50,7 +51,8 @@ std::optional<int> answerBeforeApplication(int& argc, char** argv) {
   if (help) {
     print(stdout, line.parser.helpText());
   } else {
-    print(stdout, QStringLiteral("ayaboshi %1\n").arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size()))));
+    print(stdout, QStringLiteral("ayaboshi %1\n")
+                      .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size()))));
   }
   return 0;
 }

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include "ayaboshi_version.h"
 #include "hint_window.h"
 #include "main_window.h"
-#include "ayaboshi_version.h"
 #include "results_file.h"
 #include "rules_window.h"
 #include "stats_window.h"
@@ -24,7 +24,10 @@ namespace {
 
 const QString kHintKey = QStringLiteral("hint/shown");
 
-QSettings settings() { return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ayaboshi"), QStringLiteral("ayaboshi")}; }
+QSettings settings() {
+  return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ayaboshi"),
+          QStringLiteral("ayaboshi")};
+}
 
 }  // namespace
 
@@ -44,7 +47,8 @@ Extras::Extras(MainWindow& window) : QObject(&window), window_(window) {
   };
   rules_ = action(QStringLiteral("遊び方"), QKeySequence(Qt::Key_F1), [this] { showRules(); });
   stats_ = action(QStringLiteral("成績"), QKeySequence(Qt::Key_F2), [this] { showStats(); });
-  hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H), [this] { setHintWanted(!hintWanted()); });
+  hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H),
+                 [this] { setHintWanted(!hintWanted()); });
   about_ = action(QStringLiteral("バージョン情報"), QKeySequence(), [this] { showAbout(); });
   rules_->setObjectName(QStringLiteral("actionRules"));
   stats_->setObjectName(QStringLiteral("actionStats"));
@@ -102,15 +106,17 @@ void Extras::showStats() {
 }
 
 QString Extras::aboutText() {
-  const QString kekka = QDir::current().absoluteFilePath(QString::fromLatin1(kResultsFileName.data(), kResultsFileName.size()));
-  return QStringLiteral("<h3>綾星カードゲーム</h3>"
-                        "<p>バージョン %1</p>"
-                        "<p>ライセンス：MIT（LICENSE ファイル）<br>"
-                        "カードの絵は、このゲームのために描いたゲーム自身のものです。</p>"
-                        "<p>Qt %2</p>"
-                        "<p>結果ファイル：%3<br>成績：%4</p>")
-      .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())), QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(),
-           History::defaultPath().toHtmlEscaped());
+  const QString kekka =
+      QDir::current().absoluteFilePath(QString::fromLatin1(kResultsFileName.data(), kResultsFileName.size()));
+  return QStringLiteral(
+             "<h3>綾星カードゲーム</h3>"
+             "<p>バージョン %1</p>"
+             "<p>ライセンス：MIT（LICENSE ファイル）<br>"
+             "カードの絵は、このゲームのために描いたゲーム自身のものです。</p>"
+             "<p>Qt %2</p>"
+             "<p>結果ファイル：%3<br>成績：%4</p>")
+      .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
+           QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(), History::defaultPath().toHtmlEscaped());
 }
 
 void Extras::showAbout() {

@@ -10,13 +10,16 @@ namespace ayaboshi::ui {
 
 namespace {
 
-QString points(double value) { return QLocale(QLocale::Japanese).toString(value, 'f', 1) + QStringLiteral(" 点"); }
+QString points(double value) {
+  return QLocale(QLocale::Japanese).toString(value, 'f', 1) + QStringLiteral(" 点");
+}
 
 QString cardName(CardKind k, const GameState& s, int slot) {
   const FaceIndex face = s.slotFaces[static_cast<std::size_t>(slot)];
   if (face == face::Charm) return QStringLiteral("おまじない");
   if (face == face::Ring) return QStringLiteral("リング");
-  if (face > face::BonusFaceBase) return QStringLiteral("楓 ×%1").arg(bonusFace(face - face::BonusFaceBase).value);
+  if (face > face::BonusFaceBase)
+    return QStringLiteral("楓 ×%1").arg(bonusFace(face - face::BonusFaceBase).value);
   return toQString(kKinds[static_cast<std::size_t>(k)].name);
 }
 
@@ -39,13 +42,15 @@ QString HintWindow::describe(const GameState& s) {
   QStringList held;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (needed[static_cast<std::size_t>(slot)]) {
-      held << QStringLiteral("%1（%2）").arg(QString::fromUtf8(kSlots[slot]),
-                                            cardName(s.slotKinds[static_cast<std::size_t>(slot)], s, slot));
+      held << QStringLiteral("%1（%2）")
+                  .arg(QString::fromUtf8(kSlots[slot]),
+                       cardName(s.slotKinds[static_cast<std::size_t>(slot)], s, slot));
     }
   }
-  return QStringLiteral("<b>ホールドするカード</b>：%1<br>この回の期待値：<b>%2</b><br>何もホールドしない場合：%3")
-      .arg(held.isEmpty() ? QStringLiteral("なし") : held.join(QStringLiteral("・")), points(best.expectedPoints),
-           points(none));
+  return QStringLiteral(
+             "<b>ホールドするカード</b>：%1<br>この回の期待値：<b>%2</b><br>何もホールドしない場合：%3")
+      .arg(held.isEmpty() ? QStringLiteral("なし") : held.join(QStringLiteral("・")),
+           points(best.expectedPoints), points(none));
 }
 
 HintWindow::HintWindow(const Game& game, QWidget* owner)

@@ -20,10 +20,10 @@ namespace {
 const char* const kMigrations[] = {
     "CREATE TABLE games ("
     " id INTEGER PRIMARY KEY,"
-    " ended_at TEXT NOT NULL,"          // ISO 8601, UTC
+    " ended_at TEXT NOT NULL,"  // ISO 8601, UTC
     " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
-    " record_value INTEGER NOT NULL,"   // the results file's first line
-    " score INTEGER NOT NULL,"          // before the final bonus
+    " record_value INTEGER NOT NULL,"  // the results file's first line
+    " score INTEGER NOT NULL,"         // before the final bonus
     " final_bonus INTEGER NOT NULL,"
     " plays INTEGER NOT NULL,"
     " bonus_plays INTEGER NOT NULL,"
@@ -42,7 +42,8 @@ QString connectionName() {
 }  // namespace
 
 QString History::defaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history.sqlite");
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+         QStringLiteral("/history.sqlite");
 }
 
 History::History(QString path) : path_(std::move(path)), connection_(connectionName()) {}
@@ -121,15 +122,17 @@ bool History::prepare() {
   const int version = q.value(0).toInt();
   q.finish();
   if (version > kSchemaVersion) {
-    problem_ = QStringLiteral("%1 は新しい版のゲームが作った成績です（形式 %2、この版は %3 まで）。"
-                              "ファイルはそのまま残し、今回は成績を記録しません。")
+    problem_ = QStringLiteral(
+                   "%1 は新しい版のゲームが作った成績です（形式 %2、この版は %3 まで）。"
+                   "ファイルはそのまま残し、今回は成績を記録しません。")
                    .arg(path_)
                    .arg(version)
                    .arg(kSchemaVersion);
     return false;
   }
   if (version > 0) {
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok")) {
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() ||
+        q.value(0).toString() != QLatin1String("ok")) {
       problem_ = QStringLiteral("%1 が壊れています（%2）。").arg(path_, q.lastError().text());
       q.finish();
       damaged_ = true;
@@ -138,7 +141,8 @@ bool History::prepare() {
     q.finish();
   }
   // Write-ahead log: a crash at any moment leaves the file with or without the last game.
-  if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+  if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+      !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
     problem_ = QStringLiteral("%1 に書き込めません（%2）。").arg(path_, q.lastError().text());
     return false;
   }
@@ -151,7 +155,8 @@ bool History::migrate() {
     QSqlQuery q(db);
     // BEGIN IMMEDIATE: of two games opening a new file at once, one makes the table and the
     // other, after it, finds the version already there.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")) || !q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")) || !q.exec(QStringLiteral("PRAGMA user_version")) ||
+        !q.next()) {
       problem_ = QStringLiteral("%1 に書き込めません（%2）。").arg(path_, q.lastError().text());
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
       return false;
@@ -173,7 +178,8 @@ bool History::migrate() {
 void History::moveAside() {
   const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString aside = path_ + QStringLiteral(".damaged-") + stamp;
-  for (int n = 2; QFileInfo::exists(aside); ++n) aside = path_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+  for (int n = 2; QFileInfo::exists(aside); ++n)
+    aside = path_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
   if (!QFile::rename(path_, aside)) return;
   // The log files belong to the damaged file: they go with it.
   for (const char* suffix : {"-wal", "-shm"}) {
@@ -192,9 +198,10 @@ bool History::add(const HistoryRow& row) {
     problem_ = QStringLiteral("%1 に書き込めません（%2）。").arg(path_, q.lastError().text());
     return false;
   }
-  q.prepare(QStringLiteral(
-      "INSERT INTO games (ended_at, record_kind, record_value, score, final_bonus, plays, bonus_plays, best_hand)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+  q.prepare(
+      QStringLiteral("INSERT INTO games (ended_at, record_kind, record_value, score, final_bonus, plays, "
+                     "bonus_plays, best_hand)"
+                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
   q.addBindValue(row.endedAt.toUTC().toString(Qt::ISODateWithMs));
   q.addBindValue(QString(QChar::fromLatin1(row.game.recordKind)));
   q.addBindValue(static_cast<qlonglong>(row.game.recordValue));
@@ -222,8 +229,9 @@ QVector<HistoryRow> History::rows() {
   if (!open()) return out;
   QSqlQuery q(QSqlDatabase::database(connection_, false));
   q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("SELECT ended_at, record_kind, record_value, score, final_bonus, plays, bonus_plays,"
-                             " best_hand FROM games ORDER BY id"))) {
+  if (!q.exec(
+          QStringLiteral("SELECT ended_at, record_kind, record_value, score, final_bonus, plays, bonus_plays,"
+                         " best_hand FROM games ORDER BY id"))) {
     return out;
   }
   while (q.next()) {
@@ -243,7 +251,8 @@ QVector<HistoryRow> History::rows() {
 }
 
 QString csvOf(const QVector<HistoryRow>& rows) {
-  QString csv = QStringLiteral("ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,best_hand\r\n");
+  QString csv = QStringLiteral(
+      "ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,best_hand\r\n");
   for (const HistoryRow& r : rows) {
     csv += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\r\n")
                .arg(r.endedAt.toUTC().toString(Qt::ISODateWithMs))

@@ -169,12 +169,15 @@ struct Neighbours {
   Widget right;
 };
 inline constexpr std::array<Neighbours, 6> kNeighbours{{
-    {Widget::ProgressivePot, Widget::ProgressiveCaption, Widget::ProgressiveRate},      // the pot: its caption, the rate picture
-    {Widget::PlaysLeft, Widget::ProgressiveRate, Widget::PlaysLeft},      // plays left: the rate picture
-    {Widget::BewitchedPot, Widget::BewitchedCaption, Widget::PigeonCaption},  // the bewitched pot: 魔性…, ハト楓
-    {Widget::TripleHeroinesPrize, Widget::TripleHeroinesCaption, Widget::TripleHeroinesPrize},    // トリプルヒロインズ
-    {Widget::PlayPoints, Widget::PointsLine, Widget::PointsCaption},       // the points: で, ポイント
-    {Widget::GameScore, Widget::ScoreCaption, Widget::GameScore},      // the score: 合計
+    {Widget::ProgressivePot, Widget::ProgressiveCaption,
+     Widget::ProgressiveRate},  // the pot: its caption, the rate picture
+    {Widget::PlaysLeft, Widget::ProgressiveRate, Widget::PlaysLeft},  // plays left: the rate picture
+    {Widget::BewitchedPot, Widget::BewitchedCaption,
+     Widget::PigeonCaption},  // the bewitched pot: 魔性…, ハト楓
+    {Widget::TripleHeroinesPrize, Widget::TripleHeroinesCaption,
+     Widget::TripleHeroinesPrize},                                    // トリプルヒロインズ
+    {Widget::PlayPoints, Widget::PointsLine, Widget::PointsCaption},  // the points: で, ポイント
+    {Widget::GameScore, Widget::ScoreCaption, Widget::GameScore},     // the score: 合計
 }};
 
 // Pixels across, in the window: where a label's text may go.
@@ -211,7 +214,8 @@ constexpr bool layoutIsSound() {
   for (const Neighbours& n : kNeighbours) {
     const PixelRect own = pixels(layoutOf(n.widget).box);
     const Span span = clearSpan(n.widget);
-    if (span.left < own.x || span.right > own.x + own.width || span.right - span.left < own.width / 2) return false;
+    if (span.left < own.x || span.right > own.x + own.width || span.right - span.left < own.width / 2)
+      return false;
   }
   return true;
 }

@@ -154,15 +154,17 @@ void MainWindow::nameForScreenReaders() {
     widget(holdCaption(slot))->setAccessibleDescription(where + QStringLiteral("のカードのホールド"));
   }
   widget(Widget::ProgressiveRate)->setAccessibleName(QStringLiteral("プログレッシブ倍率"));
-  widget(Widget::StartButton)->setAccessibleDescription(QStringLiteral("カードを配る（S キーまたは Enter キー）"));
-  widget(Widget::ChangeButton)->setAccessibleDescription(
-      QStringLiteral("ホールドしていないカードを交換する（C キー）"));
+  widget(Widget::StartButton)
+      ->setAccessibleDescription(QStringLiteral("カードを配る（S キーまたは Enter キー）"));
+  widget(Widget::ChangeButton)
+      ->setAccessibleDescription(QStringLiteral("ホールドしていないカードを交換する（C キー）"));
   // What the mouse finds says which key does the same.
   widget(Widget::StartButton)->setToolTip(widget(Widget::StartButton)->accessibleDescription());
   widget(Widget::ChangeButton)->setToolTip(widget(Widget::ChangeButton)->accessibleDescription());
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    widget(cardSlot(slot))->setToolTip(widget(cardSlot(slot))->accessibleName() +
-                                     QStringLiteral("をホールドする（%1 キー）").arg(slot + 1));
+    widget(cardSlot(slot))
+        ->setToolTip(widget(cardSlot(slot))->accessibleName() +
+                     QStringLiteral("をホールドする（%1 キー）").arg(slot + 1));
   }
 }
 

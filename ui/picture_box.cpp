@@ -39,7 +39,9 @@ QImage renderSvgWith(QSvgRenderer& svg, QSize devicePixels) {
   return image;
 }
 
-QImage renderSvg(const QString& path, QSize devicePixels) { return renderSvgWith(renderer(path), devicePixels); }
+QImage renderSvg(const QString& path, QSize devicePixels) {
+  return renderSvgWith(renderer(path), devicePixels);
+}
 
 QString cacheKey(Picture picture, QSize size, qreal dpr) {
   return QStringLiteral("%1|%2x%3|%4")
@@ -50,7 +52,8 @@ QString cacheKey(Picture picture, QSize size, qreal dpr) {
 }
 
 QSize devicePixelsOf(QSize size, qreal dpr) {
-  return {static_cast<int>(std::lround(size.width() * dpr)), static_cast<int>(std::lround(size.height() * dpr))};
+  return {static_cast<int>(std::lround(size.width() * dpr)),
+          static_cast<int>(std::lround(size.height() * dpr))};
 }
 
 QHash<QString, QPixmap>& pixmapCache() {
@@ -90,7 +93,7 @@ QString PictureBox::nameOf(Picture p) { return QString::fromStdString(ayaboshi::
 QString PictureBox::describe(Picture p) {
   // The faces after the fifteen kinds, and the rates, as their art shows them.
   static constexpr std::array<std::string_view, kFaceCount - kKindCount> kSpecialFaces{
-      "×1",     "×2",     "×3",     "×5",      "×10",      "×20",        "トロフィー ×100", "楓 ×1",
+      "×1",    "×2",    "×3",     "×5",      "×10",        "×20",      "トロフィー ×100", "楓 ×1",
       "楓 ×2", "楓 ×5", "楓 ×50", "楓 ×500", "お守り ×50", "指輪 ×50", "康介 ×50"};
   static constexpr std::array<std::string_view, 4> kRates{"プログレッシブ ×1", "プログレッシブ ×2",
                                                           "プログレッシブ ×5", "プログレッシブ ×50"};

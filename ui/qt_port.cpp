@@ -130,13 +130,15 @@ WriteError QtPort::writeResultsFile(std::string_view contents) {
 
 std::string QtPort::resultsFilePath() const {
   // Only for the player to read: the write itself goes through the folder's descriptor.
-  return QDir::toNativeSeparators(resultsFolderPath_ + QLatin1Char('/') + toQString(kResultsFileName)).toStdString();
+  return QDir::toNativeSeparators(resultsFolderPath_ + QLatin1Char('/') + toQString(kResultsFileName))
+      .toStdString();
 }
 
 bool QtPort::resultsFileExists() const {
   struct stat st {};
   const std::string name(kResultsFileName);
-  return resultsFolder_.valid() && ::fstatat(resultsFolder_.fd(), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+  return resultsFolder_.valid() && ::fstatat(resultsFolder_.fd(), name.c_str(), &st, 0) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 void QtPort::exitProgram() {

@@ -29,7 +29,9 @@ class QtPort final : public Port {
   // leave replace it.
   void setExitAction(std::function<void()> action) { exitAction_ = std::move(action); }
   // Hears of every finished game, after its record is written: the history keeps it.
-  void setGameEndedListener(std::function<void(const GameSummary&)> listener) { gameEnded_ = std::move(listener); }
+  void setGameEndedListener(std::function<void(const GameSummary&)> listener) {
+    gameEnded_ = std::move(listener);
+  }
 
   void bind(Widget w, QWidget* widget) { widgets_[static_cast<std::size_t>(w)] = widget; }
   QWidget* widget(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }

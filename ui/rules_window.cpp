@@ -1,13 +1,13 @@
 #include "rules_window.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "odds.h"
-#include "rules.h"
 #include "picture_box.h"
+#include "rules.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
@@ -29,7 +29,8 @@ QString basePoints(const HandRow& row) {
     case Pays::TripleHeroinesPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kTripleHeroinesPrizes));
     case Pays::PieDayPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kPieDayPrizes));
     case Pays::PigeonPrize: return QStringLiteral("賞金 %1").arg(prizeRange(kPigeonPrizes));
-    case Pays::ProgressivePot: return QStringLiteral("プログレッシブ（%1 から）").arg(number(kProgressivePotStart));
+    case Pays::ProgressivePot:
+      return QStringLiteral("プログレッシブ（%1 から）").arg(number(kProgressivePotStart));
     case Pays::BewitchedPot: return QStringLiteral("魔性ポット（%1 から）").arg(number(kBewitchedPotStart));
     case Pays::Penalty: return QStringLiteral("−%1〜−%2").arg(kPenaltyRoll.lo).arg(kPenaltyRoll.hi);
   }
@@ -46,7 +47,8 @@ QVector<HandChances> ordinaryPlayChances() {
     return it == odds.rank.end() ? 0.0 : it->second;
   };
   QVector<HandChances> out;
-  for (const HandRow& row : kHandTable) out.push_back({row.rank, chance(none, row.rank), chance(best, row.rank)});
+  for (const HandRow& row : kHandTable)
+    out.push_back({row.rank, chance(none, row.rank), chance(best, row.rank)});
   return out;
 }
 
@@ -71,10 +73,14 @@ RulesWindow::RulesWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(
 QString RulesWindow::picture(int face) {
   const QString url = QStringLiteral("card:%1").arg(face);
   if (!browser_->document()->resource(QTextDocument::ImageResource, QUrl(url)).isValid()) {
-    QImage image = PictureBox::rendered(Picture::face(static_cast<FaceIndex>(face)), kCardSize, dpr_).toImage();
+    QImage image =
+        PictureBox::rendered(Picture::face(static_cast<FaceIndex>(face)), kCardSize, dpr_).toImage();
     browser_->document()->addResource(QTextDocument::ImageResource, QUrl(url), image);
   }
-  return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"> ").arg(url).arg(kCardSize.width()).arg(kCardSize.height());
+  return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"> ")
+      .arg(url)
+      .arg(kCardSize.width())
+      .arg(kCardSize.height());
 }
 
 QString RulesWindow::cardsOf(const HandRow& row) {
@@ -101,15 +107,17 @@ QString RulesWindow::html() {
       "<p>小さい番号の役が優先です。確率はふつうの回の正確な値で、ホールドなしと、点の期待値が最も高くなる"
       "ホールドをした場合です（ayaboshi-sim odds と同じ計算）。— はふつうの回では出ない役です。</p>"
       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
-      "<tr><th>番号</th><th>役</th><th>カード</th><th>点数</th><th>ホールドなし</th><th>最善のホールド</th></tr>");
+      "<tr><th>番号</th><th>役</th><th>カード</th><th>点数</th><th>ホールドなし</th><th>最善のホールド</th></"
+      "tr>");
   const QVector<HandChances> chances = ordinaryPlayChances();
   for (int i = 0; i < chances.size(); ++i) {
     const HandRow& row = kHandTable[static_cast<std::size_t>(i)];
-    h += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td>"
-                        "<td align=\"right\">%5</td><td align=\"right\">%6</td></tr>")
+    h += QStringLiteral(
+             "<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td>"
+             "<td align=\"right\">%5</td><td align=\"right\">%6</td></tr>")
              .arg(rankNumber(row.rank))
-             .arg(toQString(row.text).toHtmlEscaped(), cardsOf(row), basePoints(row), chanceText(chances[i].none),
-                  chanceText(chances[i].best));
+             .arg(toQString(row.text).toHtmlEscaped(), cardsOf(row), basePoints(row),
+                  chanceText(chances[i].none), chanceText(chances[i].best));
   }
   h += QStringLiteral("</table>");
   h += QStringLiteral(
@@ -118,15 +126,18 @@ QString RulesWindow::html() {
       "止まった所で、続くボーナスプレイの回数が決まります（10 回、20 回、JP なら 25 回）。"
       "ボーナスプレイでは真ん中に特別なカード（楓 ×2・×5・×50、500、おまじない ×50、リング ×50）が来て、"
       "その値が点数の倍率に掛かります。おまじないの回の３枚は、次の回に引くカードになります。"
-      "リングは楓として数えず、リングの役を作ります。リングの次の回は左に椿、右に千草、真ん中に 500 が来ます。</p>"
+      "リングは楓として数えず、リングの役を作ります。リングの次の回は左に椿、右に千草、真ん中に 500 "
+      "が来ます。</p>"
       "<p><b>ヒロインチャンス</b>：トリプルヒロインズ（楓＋椿＋千草）が出ると、次に引くカードは"
       "すべてヒロイン（楓・千草・椿）になります。決まったカードの場所はそのままです。</p>"
       "<p><b>３カードチャンス</b>：３楓が出ると、３枚の数字カード（1, 2, 3, 5, 10, 20, 100）がめくられ、"
       "その積がこの回の倍率になります（ボーナスプレイならカードの値も掛かります）。</p>"
       "<p><b>ポットと賞金</b>：START のたびに、ミートパイ記念日・ハト楓・トリプルヒロインズの賞金と、"
       "プログレッシブの伸び率（×1, ×2, ×5, ×50）が決まり、画面に出ます。点が入るたびにプログレッシブポットは"
-      "点 × 伸び率だけ伸び、魔性ポットは点 × 伸び率 ÷ 10 だけ下がります。楓伝説でプログレッシブを、魔性に魅入られた男で魔性ポットを"
-      "受け取り、次に別の役が出ると元の値に戻ります。同じ役が続くと倍率は 25 倍、さらに続くと 500 倍です。</p>"
+      "点 × 伸び率だけ伸び、魔性ポットは点 × 伸び率 ÷ 10 "
+      "だけ下がります。楓伝説でプログレッシブを、魔性に魅入られた男で魔性ポットを"
+      "受け取り、次に別の役が出ると元の値に戻ります。同じ役が続くと倍率は 25 倍、さらに続くと 500 "
+      "倍です。</p>"
       "<p><b>打ち止め</b>：ボーナスプレイの途中で得点が 1,500,000,000 を超えると、「打ち止め！」で"
       "ゲームが終わり、kekka.txt に A の記録が残ります。１回の点は ±1,000,000,000 までです。</p>"
       "<p><b>ファイナルボーナス</b>：ボーナスプレイが終わり、続く回がなくなるとゲームは終わりです。"

@@ -18,10 +18,10 @@
 #include "extras.h"
 #include "final_bonus_window.h"
 #include "hint_window.h"
-#include "rules_window.h"
-#include "stats_window.h"
 #include "main_window.h"
 #include "picture_box.h"
+#include "rules_window.h"
+#include "stats_window.h"
 #include "widget_factory.h"
 
 using namespace ayaboshi;
@@ -52,7 +52,8 @@ bool saveSideBySide(QWidget& left, QWidget& right, const QString& path) {
   const QPixmap a = left.grab();
   const QPixmap b = right.grab();
   const qreal dpr = a.devicePixelRatio();
-  const QSize logical(a.width() / dpr + 12 + b.width() / dpr, std::max(a.height() / dpr, 40 + b.height() / dpr));
+  const QSize logical(a.width() / dpr + 12 + b.width() / dpr,
+                      std::max(a.height() / dpr, 40 + b.height() / dpr));
   QPixmap both((QSizeF(logical) * dpr).toSize());
   both.setDevicePixelRatio(dpr);
   both.fill(Qt::white);
@@ -77,7 +78,8 @@ QImage pictureSheet(qreal dpr) {
   for (int16_t i = 0; i < 4; ++i) pictures.push_back(Picture::rate(i));
 
   const int rows = (static_cast<int>(pictures.size()) + kColumns - 1) / kColumns;
-  const QSize logical(kGap + kColumns * (kCard.width() + kGap), kGap + rows * (kCard.height() + kCaption + kGap));
+  const QSize logical(kGap + kColumns * (kCard.width() + kGap),
+                      kGap + rows * (kCard.height() + kCaption + kGap));
   QImage sheet((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
   sheet.setDevicePixelRatio(dpr);
   sheet.fill(toColor(kMainBackground));
@@ -163,18 +165,21 @@ int main(int argc, char** argv) {
   if (!driver.input([&] { return game.clickCard(0); })) return fail("hold refused");
   QApplication::processEvents();
   std::printf("held %s\n", qPrintable(PictureBox::describe(game.screen().state(cardSlot(0)).picture)));
-  if (!save(window, out.filePath(QStringLiteral("main-window.png")))) return fail("cannot write main-window.png");
+  if (!save(window, out.filePath(QStringLiteral("main-window.png"))))
+    return fail("cannot write main-window.png");
 
   // The hint beside the same play, as the player sees the two windows.
   Extras& extras = *window.findChild<Extras*>();
   extras.setHintWanted(true);
   QApplication::processEvents();
   if (extras.hintWindow() == nullptr) return fail("no hint");
-  if (!saveSideBySide(window, *extras.hintWindow(), out.filePath(QStringLiteral("hint.png")))) return fail("cannot write hint.png");
+  if (!saveSideBySide(window, *extras.hintWindow(), out.filePath(QStringLiteral("hint.png"))))
+    return fail("cannot write hint.png");
   extras.setHintWanted(false);
   extras.showRules();
   QApplication::processEvents();
-  if (!save(*extras.rulesWindow(), out.filePath(QStringLiteral("rules.png")))) return fail("cannot write rules.png");
+  if (!save(*extras.rulesWindow(), out.filePath(QStringLiteral("rules.png"))))
+    return fail("cannot write rules.png");
   extras.rulesWindow()->close();
 
   // The widest pots a long game reaches, as the game writes them, shrunk clear of their
@@ -199,13 +204,15 @@ int main(int argc, char** argv) {
   // The play's result: the hand, the points line and the score, before the game ends.
   for (int i = 0; i < 100 && window.widget(Widget::PlayPoints)->isHidden(); ++i) pass(50);
   QApplication::processEvents();
-  if (!save(window, out.filePath(QStringLiteral("play-result.png")))) return fail("cannot write play-result.png");
+  if (!save(window, out.filePath(QStringLiteral("play-result.png"))))
+    return fail("cannot write play-result.png");
   for (int i = 0; i < 200 && boxes == 0; ++i) pass(100);
   FinalBonusWindow* bonus = window.port().finalBonusWindow();
   if (bonus == nullptr || !bonus->isVisible()) return fail("the game did not end");
   pass(1200);  // the values and the total revealed
   QApplication::processEvents();
-  if (!save(*bonus, out.filePath(QStringLiteral("final-bonus.png")))) return fail("cannot write final-bonus.png");
+  if (!save(*bonus, out.filePath(QStringLiteral("final-bonus.png"))))
+    return fail("cannot write final-bonus.png");
 
   // A few more games for the history, each the last bonus play of an award, so that it ends
   // after one play as a real game does.
@@ -214,7 +221,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1200 && !game.screen().clickable(Widget::StartButton); ++i) pass(100);
     game.mutableState().bonusPlaysAwarded = 10;
     game.mutableState().bonusPlaysLeft = 2;
-    game.mutableState().finalBonusCounts = {static_cast<int16_t>(g % 3), static_cast<int16_t>(g % 2), static_cast<int16_t>(g % 4)};
+    game.mutableState().finalBonusCounts = {static_cast<int16_t>(g % 3), static_cast<int16_t>(g % 2),
+                                            static_cast<int16_t>(g % 4)};
     if (!driver.input([&] { return game.clickStart(); })) return fail("START refused");
     pass(1500);
     if (!driver.input([&] { return game.clickChange(); })) return fail("Change refused");
@@ -223,7 +231,8 @@ int main(int argc, char** argv) {
   }
   extras.showStats();
   QApplication::processEvents();
-  if (!save(*extras.statsWindow(), out.filePath(QStringLiteral("stats.png")))) return fail("cannot write stats.png");
+  if (!save(*extras.statsWindow(), out.filePath(QStringLiteral("stats.png"))))
+    return fail("cannot write stats.png");
 
   const QImage sheet = pictureSheet(window.devicePixelRatioF());
   const QString sheetPath = out.filePath(QStringLiteral("cards.png"));

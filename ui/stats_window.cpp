@@ -67,7 +67,8 @@ void ScoreChart::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), palette().base());
   const int gap = 16;
   const QRectF left(gap + 40, gap + 18, width() / 2.0 - gap * 2 - 40, height() - gap * 2 - 36);
-  const QRectF right(width() / 2.0 + gap + 10, gap + 18, width() / 2.0 - gap * 2 - 10, height() - gap * 2 - 36);
+  const QRectF right(width() / 2.0 + gap + 10, gap + 18, width() / 2.0 - gap * 2 - 10,
+                     height() - gap * 2 - 36);
   const QFontMetricsF fm(font());
   p.setPen(palette().text().color());
   p.drawText(QPointF(left.left(), gap + fm.ascent()), QStringLiteral("得点の推移"));
@@ -86,8 +87,10 @@ void ScoreChart::paintEvent(QPaintEvent*) {
   const auto [minIt, maxIt] = std::minmax_element(scores_.begin(), scores_.end());
   const double lo = std::min<double>(0.0, static_cast<double>(*minIt));
   double hi = std::max<double>(static_cast<double>(*maxIt), lo + 1.0);
-  p.drawText(QRectF(0, left.top() - fm.height() / 2, left.left() - 4, fm.height()), Qt::AlignRight, number(static_cast<qint64>(hi)));
-  p.drawText(QRectF(0, left.bottom() - fm.height() / 2, left.left() - 4, fm.height()), Qt::AlignRight, number(static_cast<qint64>(lo)));
+  p.drawText(QRectF(0, left.top() - fm.height() / 2, left.left() - 4, fm.height()), Qt::AlignRight,
+             number(static_cast<qint64>(hi)));
+  p.drawText(QRectF(0, left.bottom() - fm.height() / 2, left.left() - 4, fm.height()), Qt::AlignRight,
+             number(static_cast<qint64>(lo)));
   p.drawText(QRectF(left.left(), left.bottom() + 2, left.width(), fm.height()), Qt::AlignRight,
              QStringLiteral("%1 ゲーム").arg(scores_.size()));
 
@@ -95,11 +98,16 @@ void ScoreChart::paintEvent(QPaintEvent*) {
   const auto x = [&](int i) {
     return scores_.size() == 1 ? left.center().x() : left.left() + left.width() * i / (scores_.size() - 1.0);
   };
-  const auto y = [&](qint64 v) { return left.bottom() - left.height() * (static_cast<double>(v) - lo) / (hi - lo); };
+  const auto y = [&](qint64 v) {
+    return left.bottom() - left.height() * (static_cast<double>(v) - lo) / (hi - lo);
+  };
   QPainterPath path;
   for (int i = 0; i < scores_.size(); ++i) {
     const QPointF pt(x(i), y(scores_[i]));
-    if (i == 0) path.moveTo(pt); else path.lineTo(pt);
+    if (i == 0)
+      path.moveTo(pt);
+    else
+      path.lineTo(pt);
   }
   const QColor accent(0x2a, 0x6f, 0xbf);
   QPen line(accent, 1.5);
@@ -125,8 +133,10 @@ void ScoreChart::paintEvent(QPaintEvent*) {
     p.drawRect(QRectF(right.left() + b * barWidth + 1, right.bottom() - h, barWidth - 2, h));
   }
   p.setPen(palette().text().color());
-  p.drawText(QRectF(right.left(), right.bottom() + 2, right.width(), fm.height()), Qt::AlignLeft, number(static_cast<qint64>(lo)));
-  p.drawText(QRectF(right.left(), right.bottom() + 2, right.width(), fm.height()), Qt::AlignRight, number(static_cast<qint64>(hi)));
+  p.drawText(QRectF(right.left(), right.bottom() + 2, right.width(), fm.height()), Qt::AlignLeft,
+             number(static_cast<qint64>(lo)));
+  p.drawText(QRectF(right.left(), right.bottom() + 2, right.width(), fm.height()), Qt::AlignRight,
+             number(static_cast<qint64>(hi)));
   p.drawText(QRectF(right.left(), right.top() - fm.height() - 2, right.width(), fm.height()), Qt::AlignRight,
              QStringLiteral("最も多い帯 %1 ゲーム").arg(most));
 }
@@ -146,9 +156,10 @@ StatsWindow::StatsWindow(History& history, QWidget* owner)
   summary_->setTextFormat(Qt::RichText);
   summary_->setWordWrap(true);
   table_->setColumnCount(7);
-  table_->setHorizontalHeaderLabels({QStringLiteral("終了 (UTC)"), QStringLiteral("記録"), QStringLiteral("得点"),
-                                     QStringLiteral("ファイナルボーナス"), QStringLiteral("合計"),
-                                     QStringLiteral("回数（ボーナス）"), QStringLiteral("最高の役")});
+  table_->setHorizontalHeaderLabels({QStringLiteral("終了 (UTC)"), QStringLiteral("記録"),
+                                     QStringLiteral("得点"), QStringLiteral("ファイナルボーナス"),
+                                     QStringLiteral("合計"), QStringLiteral("回数（ボーナス）"),
+                                     QStringLiteral("最高の役")});
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setStretchLastSection(true);
@@ -176,17 +187,19 @@ void StatsWindow::refresh() {
     lastGame_->setText(QStringLiteral("まだ記録がありません。ゲームが終わるたびに、ここに残ります。"));
   } else {
     const HistoryRow& last = rows.back();
-    lastGame_->setText(QStringLiteral("<span style=\"font-size:large\">前回のゲーム：得点 <b>%1</b> ＋ ファイナルボーナス <b>%2</b>"
-                                      " ＝ <b>%3</b></span>（kekka.txt の記録 %4 %5）")
-                           .arg(number(last.game.score), number(last.game.finalBonus), number(last.total()),
-                                QString(QChar::fromLatin1(last.game.recordKind)), number(last.game.recordValue)));
+    lastGame_->setText(
+        QStringLiteral(
+            "<span style=\"font-size:large\">前回のゲーム：得点 <b>%1</b> ＋ ファイナルボーナス <b>%2</b>"
+            " ＝ <b>%3</b></span>（kekka.txt の記録 %4 %5）")
+            .arg(number(last.game.score), number(last.game.finalBonus), number(last.total()),
+                 QString(QChar::fromLatin1(last.game.recordKind)), number(last.game.recordValue)));
   }
   const HistorySummary s = summarize(rows);
   const QLocale jp(QLocale::Japanese);
   summary_->setText(QStringLiteral("ゲーム数 <b>%1</b>　最高 <b>%2</b>　平均 <b>%3</b>　中央値 <b>%4</b>　"
                                    "記録 B（終了）<b>%5</b>　A（打ち止め）<b>%6</b>")
-                        .arg(number(s.games), number(s.best), jp.toString(s.mean, 'f', 0), jp.toString(s.median, 'f', 0),
-                             number(s.bRecords), number(s.aRecords)));
+                        .arg(number(s.games), number(s.best), jp.toString(s.mean, 'f', 0),
+                             jp.toString(s.median, 'f', 0), number(s.bRecords), number(s.aRecords)));
   QVector<qint64> totals;
   for (const HistoryRow& r : rows) totals.push_back(r.total());
   chart_->setScores(totals);
@@ -195,13 +208,14 @@ void StatsWindow::refresh() {
   table_->setRowCount(shown);
   for (int i = 0; i < shown; ++i) {
     const HistoryRow& r = rows[rows.size() - 1 - i];  // newest first
-    const QStringList cells{r.endedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                            QStringLiteral("%1 %2").arg(QChar::fromLatin1(r.game.recordKind)).arg(r.game.recordValue),
-                            number(r.game.score),
-                            number(r.game.finalBonus),
-                            number(r.total()),
-                            QStringLiteral("%1（%2）").arg(r.game.plays).arg(r.game.bonusPlays),
-                            handName(r.game.bestHand)};
+    const QStringList cells{
+        r.endedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        QStringLiteral("%1 %2").arg(QChar::fromLatin1(r.game.recordKind)).arg(r.game.recordValue),
+        number(r.game.score),
+        number(r.game.finalBonus),
+        number(r.total()),
+        QStringLiteral("%1（%2）").arg(r.game.plays).arg(r.game.bonusPlays),
+        handName(r.game.bestHand)};
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c >= 1 && c <= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -212,8 +226,9 @@ void StatsWindow::refresh() {
 }
 
 void StatsWindow::exportCsv() {
-  const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("成績を CSV に書き出す"),
-                                                    QStringLiteral("ayaboshi-history.csv"), QStringLiteral("CSV (*.csv)"));
+  const QString file =
+      QFileDialog::getSaveFileName(this, QStringLiteral("成績を CSV に書き出す"),
+                                   QStringLiteral("ayaboshi-history.csv"), QStringLiteral("CSV (*.csv)"));
   if (file.isEmpty()) return;
   if (!history_.exportCsv(file)) {
     QMessageBox::warning(this, windowTitle(), QStringLiteral("%1 に書き出せませんでした。").arg(file));

@@ -2,9 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QRadioButton>
 #include <algorithm>
 #include <cmath>
-#include <QRadioButton>
 
 #include "fit_label.h"
 #include "picture_box.h"
@@ -31,8 +31,10 @@ QLabel* createLabel(const WidgetInfo& info, const WidgetLayout& layout, QWidget*
     const QString caption = toQString(widgetInfo(Widget::PointsLine).text);
     const QFontMetricsF metrics(layoutFont(line.pointSize));
     const int x = pixels(line.box).x;
-    clear.left = std::max(clear.left, x + static_cast<int>(std::ceil(metrics.boundingRect(caption.left(1)).right())) + 1);
-    clear.right = std::min(clear.right, x + static_cast<int>(metrics.horizontalAdvance(caption.chopped(1))) - 1);
+    clear.left = std::max(clear.left,
+                          x + static_cast<int>(std::ceil(metrics.boundingRect(caption.left(1)).right())) + 1);
+    clear.right =
+        std::min(clear.right, x + static_cast<int>(metrics.horizontalAdvance(caption.chopped(1))) - 1);
   }
   if (clear.left != box.x || clear.right != box.x + box.width)
     label->setClearSpan(clear.left - box.x, clear.right - box.x);
@@ -89,7 +91,9 @@ QWidget* createWidget(Widget w, QWidget* parent) {
   QWidget* widget = nullptr;
   switch (info.kind) {
     case WidgetKind::Label: widget = createLabel(info, layout, parent); break;
-    case WidgetKind::Button: widget = new FitButton(toQString(info.text), layoutFont(layout.pointSize), parent); break;
+    case WidgetKind::Button:
+      widget = new FitButton(toQString(info.text), layoutFont(layout.pointSize), parent);
+      break;
     case WidgetKind::Picture: widget = new PictureBox(info.picture, parent); break;
     case WidgetKind::Option: widget = createOption(parent); break;
   }

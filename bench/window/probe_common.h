@@ -2,6 +2,7 @@
 // by the script, the first frame on screen, CPU and wake-ups from getrusage, and key/value output.
 #pragma once
 
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 
 namespace bench {
 
@@ -33,8 +33,8 @@ inline int64_t parseEpochMicros(const QString& text) {
 }
 
 struct Usage {
-  double cpuMs = 0;      // user + system, every thread
-  long wakeups = 0;      // voluntary context switches: how often the process slept and woke
+  double cpuMs = 0;  // user + system, every thread
+  long wakeups = 0;  // voluntary context switches: how often the process slept and woke
   long maxRssKb = 0;
 };
 

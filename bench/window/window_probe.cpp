@@ -116,7 +116,8 @@ class Player : public QObject, private ayaboshi::ClockObserver {
     if (fastTicks_ > 1) {
       const double seconds = static_cast<double>(fastLastNs_ - fastFirstNs_) / 1e9;
       bench::print("roulette_cpu_pct", (fastLast_.cpuMs - fastFirst_.cpuMs) / 10.0 / seconds);
-      bench::print("roulette_wakeups_per_s", static_cast<double>(fastLast_.wakeups - fastFirst_.wakeups) / seconds);
+      bench::print("roulette_wakeups_per_s",
+                   static_cast<double>(fastLast_.wakeups - fastFirst_.wakeups) / seconds);
     }
     for (const double late : dealLate_) bench::print("tick_deal_ms", late);
     for (const double late : lightLate_) bench::print("tick_light_ms", late);

@@ -3,10 +3,10 @@
 // Change and goes with it; a finished game lands in the history with the record kekka.txt got;
 // the rules window's chances are those of ayaboshi-sim odds.
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -219,8 +219,10 @@ class ExtrasTest : public QObject {
     const QString text = rig.extras().rulesWindow()->browser()->toPlainText();
     for (const HandChances& c : ordinaryPlayChances()) {
       const auto near = [](double a, double b) { return std::abs(a - b) <= 5e-7; };
-      QVERIFY2(near(c.none, printed["none"][rankNumber(c.rank)]), qPrintable(QString::number(rankNumber(c.rank))));
-      QVERIFY2(near(c.best, printed["best"][rankNumber(c.rank)]), qPrintable(QString::number(rankNumber(c.rank))));
+      QVERIFY2(near(c.none, printed["none"][rankNumber(c.rank)]),
+               qPrintable(QString::number(rankNumber(c.rank))));
+      QVERIFY2(near(c.best, printed["best"][rankNumber(c.rank)]),
+               qPrintable(QString::number(rankNumber(c.rank))));
       if (c.none > 0) QVERIFY(text.contains(chanceText(c.none)));
       if (c.best > 0) QVERIFY(text.contains(chanceText(c.best)));
     }

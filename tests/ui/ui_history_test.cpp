@@ -32,8 +32,10 @@ QString integrity(const QString& path, int* games = nullptr) {
     db.setDatabaseName(path);
     if (!db.open()) return QStringLiteral("cannot open");
     QSqlQuery q(db);
-    result = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString() : q.lastError().text();
-    if (games != nullptr && q.exec(QStringLiteral("SELECT count(*) FROM games")) && q.next()) *games = q.value(0).toInt();
+    result = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString()
+                                                                          : q.lastError().text();
+    if (games != nullptr && q.exec(QStringLiteral("SELECT count(*) FROM games")) && q.next())
+      *games = q.value(0).toInt();
   }
   QSqlDatabase::removeDatabase(QStringLiteral("check"));
   return result;
@@ -64,7 +66,8 @@ class HistoryTest : public QObject {
     QCOMPARE(rows[0].total(), 1600012300);
     QCOMPARE(rows[0].game.bestHand, HandRank::PieDay);
     QCOMPARE(rows[0].endedAt.toString(Qt::ISODate), QStringLiteral("2026-01-02T03:04:05Z"));
-    QVERIFY(csvOf(rows).contains(QStringLiteral("2026-01-02T03:04:05.000Z,A,17,1600000000,12300,1600012300,9,8,5")));
+    QVERIFY(csvOf(rows).contains(
+        QStringLiteral("2026-01-02T03:04:05.000Z,A,17,1600000000,12300,1600012300,9,8,5")));
     QCOMPARE(integrity(path), QStringLiteral("ok"));
   }
 
@@ -94,7 +97,8 @@ class HistoryTest : public QObject {
       db.setDatabaseName(path);
       QVERIFY(db.open());
       QSqlQuery q(db);
-      QVERIFY(q.exec(QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, shape_of_the_future TEXT)")));
+      QVERIFY(
+          q.exec(QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, shape_of_the_future TEXT)")));
       QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(History::kSchemaVersion + 1)));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("newer"));

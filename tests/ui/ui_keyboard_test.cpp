@@ -228,7 +228,8 @@ class KeyboardTest : public QObject {
     QVERIFY(tip(Widget::StartButton).contains(QStringLiteral("Enter キー")));
     QVERIFY(tip(Widget::ChangeButton).contains(QStringLiteral("C キー")));
     for (int slot = 0; slot < kSlotCount; ++slot)
-      QVERIFY2(tip(cardSlot(slot)).contains(QStringLiteral("%1 キー").arg(slot + 1)), qPrintable(tip(cardSlot(slot))));
+      QVERIFY2(tip(cardSlot(slot)).contains(QStringLiteral("%1 キー").arg(slot + 1)),
+               qPrintable(tip(cardSlot(slot))));
     auto* quit = rig.window.findChild<QAction*>(QStringLiteral("syur"));
     QVERIFY(quit->toolTip().contains(QStringLiteral("Ctrl+Q")));
   }
@@ -251,7 +252,8 @@ class KeyboardTest : public QObject {
     QVERIFY2(buttons.size() == 2 && buttons.join(QLatin1Char(' ')).contains(QStringLiteral("はい")) &&
                  buttons.join(QLatin1Char(' ')).contains(QStringLiteral("いいえ")),
              qPrintable(buttons.join(QLatin1Char(','))));
-    QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(titleWidth)));
+    QVERIFY2(width >= titleWidth + 100,
+             qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(titleWidth)));
   }
 
   // While a message box is up the keys reach the game no more than the clicks do.
@@ -273,7 +275,8 @@ class KeyboardTest : public QObject {
   void cardsSpeak() {
     Rig rig;
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
-    const QStringList names{QStringLiteral("左のカード"), QStringLiteral("中央のカード"), QStringLiteral("右のカード")};
+    const QStringList names{QStringLiteral("左のカード"), QStringLiteral("中央のカード"),
+                            QStringLiteral("右のカード")};
     const auto spoken = [&](Widget w, QAccessible::Text what) {
       QAccessibleInterface* face = QAccessible::queryAccessibleInterface(rig.window.widget(w));
       return face == nullptr ? QString() : face->text(what);
@@ -300,7 +303,8 @@ class KeyboardTest : public QObject {
     for (int16_t i = 0; i < kFaceCount; ++i) {
       const QString words = PictureBox::describe(Picture::face(i));
       QVERIFY2(!words.isEmpty(), qPrintable(QString::number(i)));
-      if (i < kKindCount && i != kind::Kosuke) QCOMPARE(words, qstr(kKinds[static_cast<std::size_t>(i)].name));
+      if (i < kKindCount && i != kind::Kosuke)
+        QCOMPARE(words, qstr(kKinds[static_cast<std::size_t>(i)].name));
       const bool goldCopy = i == kFaceCount - 1;  // the same picture as the gold card
       QVERIFY2(goldCopy == faceOf.contains(words), qPrintable(words));
       if (goldCopy) QCOMPARE(faceOf.value(words), int(kind::Kosuke));

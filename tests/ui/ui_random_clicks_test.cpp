@@ -172,8 +172,8 @@ class RandomClicksTest : public QObject {
       QVERIFY(!window.game().screen().state(Widget::ChangeButton).enabled);
       clicker.tracker.reached(Input::Change);
       // The redraw and the tally follow within four seconds.
-      QVERIFY(
-          QTest::qWaitFor([&] { return !window.game().screen().state(Widget::HandText).text.empty(); }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return !window.game().screen().state(Widget::HandText).text.empty(); },
+                              5000));
     }
     const auto fault = checkInvariants(window.game(), clicker.tracker);
     QVERIFY2(!fault, fault ? fault->c_str() : "");

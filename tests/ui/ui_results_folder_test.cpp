@@ -39,7 +39,8 @@ QStringList playToTheGameOver(HandClockRig& rig) {
   QTest::mouseClick(rig.window.widget(Widget::StartButton), Qt::LeftButton);
   rig.pass(1500);
   QTest::mouseClick(rig.window.widget(Widget::ChangeButton), Qt::LeftButton);
-  for (int i = 0; i < 100 && !rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i) rig.pass(100);
+  for (int i = 0; i < 100 && !rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
+    rig.pass(100);
   for (int i = 0; i < 20; ++i) QTest::qWait(10);  // the last box is answered
   return texts;
 }

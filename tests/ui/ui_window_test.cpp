@@ -152,9 +152,8 @@ class WindowTest : public QObject {
       QTest::newRow(qPrintable(name)) << name << twips << points << align << look << text << visible;
     };
     const auto hidden = [&](const QString& name, QRect twips, double points, const QString& align,
-                            const QString& look, const QString& text) {
-      row(name, twips, points, align, look, text, false);
-    };
+                            const QString& look,
+                            const QString& text) { row(name, twips, points, align, look, text, false); };
     // The main window, top to bottom.
     row("Label30", {0, 240, 4695, 615}, 27.75, "L", "clear", "楓伝説 Progressive");
     row("Label43", {4560, 240, 3615, 735}, 36, "C", "magenta", "10000");
@@ -230,15 +229,21 @@ class WindowTest : public QObject {
 
     const QColor peach(255, 224, 192);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-      const Qt::Alignment across = align == "C" ? Qt::AlignHCenter : align == "R" ? Qt::AlignRight : Qt::AlignLeft;
+      const Qt::Alignment across = align == "C"   ? Qt::AlignHCenter
+                                   : align == "R" ? Qt::AlignRight
+                                                  : Qt::AlignLeft;
       QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, across);
       const bool opaque = look == "banner" || look == "opaque";
       QCOMPARE(label->autoFillBackground(), opaque);
       QCOMPARE(label->palette().color(QPalette::WindowText),
                look == "magenta" ? QColor(255, 0, 255) : QColor(Qt::black));
       // Banners in the system's button face; the final-bonus labels in the dialog colour.
-      if (look == "banner") QCOMPARE(label->palette().color(label->backgroundRole()), QApplication::palette().color(QPalette::Button));
-      if (look == "opaque") QCOMPARE(label->palette().color(label->backgroundRole()), QApplication::palette().color(QPalette::Window));
+      if (look == "banner")
+        QCOMPARE(label->palette().color(label->backgroundRole()),
+                 QApplication::palette().color(QPalette::Button));
+      if (look == "opaque")
+        QCOMPARE(label->palette().color(label->backgroundRole()),
+                 QApplication::palette().color(QPalette::Window));
       if (look == "clear" || look == "magenta") QCOMPARE(label->palette().color(QPalette::Window), peach);
     } else if (name.startsWith(QStringLiteral("Option1"))) {
       // Only the round mark shows: the rest is the window's own colour.
@@ -332,8 +337,9 @@ class WindowTest : public QObject {
     for (int slot = 0; slot < kSlotCount; ++slot)
       QTest::addRow("hold %d", slot) << int(holdCaption(slot)) << qstr(kHoldCaption);
     const QString widest = QStringLiteral("-2147483648");
-    for (const Widget w : {Widget::ProgressivePot, Widget::BewitchedPot, Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize,
-                           Widget::PlayPoints, Widget::GameScore, Widget::FinalTripleHeroinesBonus, Widget::FinalBonusTotal})
+    for (const Widget w : {Widget::ProgressivePot, Widget::BewitchedPot, Widget::PieDayPrize,
+                           Widget::PigeonPrize, Widget::TripleHeroinesPrize, Widget::PlayPoints,
+                           Widget::GameScore, Widget::FinalTripleHeroinesBonus, Widget::FinalBonusTotal})
       QTest::addRow("%s widest", widgetInfo(w).name.data()) << int(w) << widest;
     QTest::newRow("Label5 long hand") << int(Widget::HandText) << QStringLiteral("姉妹勝負（椿＋義弘＋楓）");
   }
@@ -348,9 +354,11 @@ class WindowTest : public QObject {
     QWidget* target = window.port().widget(w);
     QCOMPARE(textOf(target), text);
     const QFontMetricsF metrics(target->font());
-    const double room = qobject_cast<FitButton*>(target) != nullptr ? qobject_cast<FitButton*>(target)->captionRoom()
-                                                                    : target->width();
-    QVERIFY2(metrics.horizontalAdvance(text) <= room, qPrintable(QString::number(metrics.horizontalAdvance(text))));
+    const double room = qobject_cast<FitButton*>(target) != nullptr
+                            ? qobject_cast<FitButton*>(target)->captionRoom()
+                            : target->width();
+    QVERIFY2(metrics.horizontalAdvance(text) <= room,
+             qPrintable(QString::number(metrics.horizontalAdvance(text))));
     // Down: the ink, not the line. The labels draw from their top edge, so the baseline sits
     // one ascent below it; digits in a box drawn tight to their size have room to spare. A few
     // kana reach a fraction of a pixel above the ascent: their edge shading may go, not the glyph.
@@ -367,11 +375,13 @@ class WindowTest : public QObject {
     QTest::addColumn<int>("widget");
     QTest::addColumn<QString>("text");
     const QStringList values{QStringLiteral("2147483647"), QStringLiteral("-2147483648"),
-                             QStringLiteral("1000000000"), QStringLiteral("-168786200"), QStringLiteral("10000"),
-                             QStringLiteral("0")};
-    for (const Widget w : {Widget::ProgressivePot, Widget::BewitchedPot, Widget::PieDayPrize, Widget::PigeonPrize, Widget::TripleHeroinesPrize,
-                           Widget::PlaysLeft, Widget::BonusPlaysLeft, Widget::PointsMultiplier, Widget::PlayPoints, Widget::GameScore,
-                           Widget::FinalTripleHeroinesBonus, Widget::FinalProgressiveBonus, Widget::FinalPieDayBonus, Widget::FinalBonusTotal}) {
+                             QStringLiteral("1000000000"), QStringLiteral("-168786200"),
+                             QStringLiteral("10000"),      QStringLiteral("0")};
+    for (const Widget w :
+         {Widget::ProgressivePot, Widget::BewitchedPot, Widget::PieDayPrize, Widget::PigeonPrize,
+          Widget::TripleHeroinesPrize, Widget::PlaysLeft, Widget::BonusPlaysLeft, Widget::PointsMultiplier,
+          Widget::PlayPoints, Widget::GameScore, Widget::FinalTripleHeroinesBonus,
+          Widget::FinalProgressiveBonus, Widget::FinalPieDayBonus, Widget::FinalBonusTotal}) {
       for (const QString& v : values)
         QTest::addRow("%s %s", widgetInfo(w).name.data(), qPrintable(v)) << int(w) << v;
     }
@@ -398,12 +408,14 @@ class WindowTest : public QObject {
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
         if (image.pixel(x, y) == background) continue;
-        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+        bottom = std::max(bottom, y);
       }
     }
     QVERIFY2(right >= 0, "nothing drawn");
     const double inkLeft = left / dpr, inkRight = (right + 1) / dpr, inkBottom = (bottom + 1) / dpr;
-    const QString where = QStringLiteral("ink %1..%2 (bottom %3) at dpr %4").arg(inkLeft).arg(inkRight).arg(inkBottom).arg(dpr);
+    const QString where =
+        QStringLiteral("ink %1..%2 (bottom %3) at dpr %4").arg(inkLeft).arg(inkRight).arg(inkBottom).arg(dpr);
 
     // Where it may go: its box less its neighbours' boxes, or the gap of Label16.
     const PixelRect box = pixels(layoutOf(w).box);
@@ -412,7 +424,8 @@ class WindowTest : public QObject {
       const QFontMetricsF points(window.widget(Widget::PointsLine)->font());
       const PixelRect line = pixels(layoutOf(Widget::PointsLine).box);
       const QString caption = label16Text();
-      clear.left = std::max(clear.left, line.x + int(std::ceil(points.boundingRect(caption.left(1)).right())));
+      clear.left =
+          std::max(clear.left, line.x + int(std::ceil(points.boundingRect(caption.left(1)).right())));
       clear.right = std::min(clear.right, line.x + int(points.horizontalAdvance(caption.chopped(1))));
     }
     QVERIFY2(inkLeft >= clear.left - box.x && inkRight <= clear.right - box.x, qPrintable(where));
@@ -432,7 +445,8 @@ class WindowTest : public QObject {
       QVERIFY2(depth(w) < depth(Widget::StartButton) && depth(w) < depth(Widget::ChangeButton),
                qPrintable(nameOf(w)));
     }
-    for (const Widget over : {Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner, Widget::KaedeBonusBanner, rouletteCaption(0), rouletteLight(8)}) {
+    for (const Widget over : {Widget::HeroineChanceBanner, Widget::ThreeCardChanceBanner,
+                              Widget::KaedeBonusBanner, rouletteCaption(0), rouletteLight(8)}) {
       for (int slot = 0; slot < kSlotCount; ++slot) QVERIFY(depth(over) > depth(cardSlot(slot)));
     }
   }
