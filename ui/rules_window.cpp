@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "odds.h"
 #include "picture_box.h"
@@ -35,6 +36,30 @@ QString basePoints(const HandRow& row) {
     case Pays::Penalty: return QStringLiteral("−%1〜−%2").arg(kPenaltyRoll.lo).arg(kPenaltyRoll.hi);
   }
   return {};
+}
+
+// Lists as the prose writes them, read from the rules so that the page follows a changed row.
+QString bonusPlayCounts() {
+  std::set<int16_t> counts;
+  for (std::size_t stop = 1; stop < kStopAwards.size(); ++stop) {
+    if (stop != kJackpotStop) counts.insert(kStopAwards[stop].bonusPlays);
+  }
+  QStringList parts;
+  for (const int16_t count : counts) parts << QStringLiteral("%1 回").arg(count);
+  return parts.join(QStringLiteral("、")) +
+         QStringLiteral("、JP なら %1 回").arg(kStopAwards[kJackpotStop].bonusPlays);
+}
+
+QString numberCardList() {
+  QStringList steps;
+  for (std::size_t i = 1; i < kFactorOfStep.size(); ++i) steps << QString::number(kFactorOfStep[i]);
+  return steps.join(QStringLiteral(", "));
+}
+
+QString rateList() {
+  QStringList rates;
+  for (const RateBand& band : kRateBands) rates << QStringLiteral("×%1").arg(band.rate);
+  return rates.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -121,39 +146,44 @@ QString RulesWindow::html() {
   }
   h += QStringLiteral("</table>");
   h += QStringLiteral(
-      "<h3>ボーナス</h3>"
-      "<p><b>楓ぼーなす</b>：真ん中が楓で、左か右に義弘がいると、９つのランプのルーレットが回ります。"
-      "止まった所で、続くボーナスプレイの回数が決まります（10 回、20 回、JP なら 25 回）。"
-      "ボーナスプレイでは真ん中に特別なカード（楓 ×2・×5・×50、500、おまじない ×50、リング ×50）が来て、"
-      "その値が点数の倍率に掛かります。おまじないの回の３枚は、次の回に引くカードになります。"
-      "リングは楓として数えず、リングの役を作ります。リングの次の回は左に椿、右に千草、真ん中に 500 "
-      "が来ます。</p>"
-      "<p><b>ヒロインチャンス</b>：トリプルヒロインズ（楓＋椿＋千草）が出ると、次に引くカードは"
-      "すべてヒロイン（楓・千草・椿）になります。決まったカードの場所はそのままです。</p>"
-      "<p><b>３カードチャンス</b>：３楓が出ると、３枚の数字カード（1, 2, 3, 5, 10, 20, 100）がめくられ、"
-      "その積がこの回の倍率になります（ボーナスプレイならカードの値も掛かります）。</p>"
-      "<p><b>ポットと賞金</b>：START のたびに、ミートパイ記念日・ハト楓・トリプルヒロインズの賞金と、"
-      "プログレッシブの伸び率（×1, ×2, ×5, ×50）が決まり、画面に出ます。点が入るたびにプログレッシブポットは"
-      "点 × 伸び率だけ伸び、魔性ポットは点 × 伸び率 ÷ 10 "
-      "だけ下がります。楓伝説でプログレッシブを、魔性に魅入られた男で魔性ポットを"
-      "受け取り、次に別の役が出ると元の値に戻ります。同じ役が続くと倍率は 25 倍、さらに続くと 500 "
-      "倍です。</p>"
-      "<p><b>打ち止め</b>：ボーナスプレイの途中で得点が 1,500,000,000 を超えると、「打ち止め！」で"
-      "ゲームが終わり、kekka.txt に A の記録が残ります。１回の点は ±1,000,000,000 までです。</p>"
-      "<p><b>ファイナルボーナス</b>：ボーナスプレイが終わり、続く回がなくなるとゲームは終わりです。"
-      "そのゲームで出たトリプルヒロインズ・楓伝説・ミートパイ記念日の回数 n ごとに 100 × 10<sup>n</sup> 点"
-      "（n は 6 まで、0 回なら 0 点）が加わり、得点が kekka.txt に B の記録として残ります。</p>"
-      "<h3>キー</h3>"
-      "<table cellpadding=\"2\">"
-      "<tr><td><b>S</b> / <b>Enter</b></td><td>START</td></tr>"
-      "<tr><td><b>1</b> / <b>2</b> / <b>3</b></td><td>左・真ん中・右のカードをホールド</td></tr>"
-      "<tr><td><b>C</b></td><td>Change</td></tr>"
-      "<tr><td><b>Ctrl+Q</b></td><td>終了</td></tr>"
-      "<tr><td><b>F1</b></td><td>遊び方（この画面）</td></tr>"
-      "<tr><td><b>F2</b></td><td>成績</td></tr>"
-      "<tr><td><b>H</b></td><td>ヒントを表示する／しない</td></tr>"
-      "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒント・バージョン情報）</td></tr>"
-      "</table>");
+           "<h3>ボーナス</h3>"
+           "<p><b>楓ぼーなす</b>：真ん中が楓で、左か右に義弘がいると、９つのランプのルーレットが回ります。"
+           "止まった所で、続くボーナスプレイの回数が決まります（%1）。"
+           "ボーナスプレイでは真ん中に特別なカード（楓 ×2・×5・×50、500、おまじない ×50、リング ×50）が来て、"
+           "その値が点数の倍率に掛かります。おまじないの回の３枚は、次の回に引くカードになります。"
+           "リングは楓として数えず、リングの役を作ります。リングの次の回は左に椿、右に千草、真ん中に 500 "
+           "が来ます。</p>"
+           "<p><b>ヒロインチャンス</b>：トリプルヒロインズ（楓＋椿＋千草）が出ると、次に引くカードは"
+           "すべてヒロイン（楓・千草・椿）になります。決まったカードの場所はそのままです。</p>"
+           "<p><b>３カードチャンス</b>：３楓が出ると、３枚の数字カード（%2）がめくられ、"
+           "その積がこの回の倍率になります（ボーナスプレイならカードの値も掛かります）。</p>"
+           "<p><b>ポットと賞金</b>：START のたびに、ミートパイ記念日・ハト楓・トリプルヒロインズの賞金と、"
+           "プログレッシブの伸び率（%3）が決まり、画面に出ます。点が入るたびにプログレッシブポットは"
+           "点 × 伸び率だけ伸び、魔性ポットは点 × 伸び率 ÷ %4 "
+           "だけ下がります。楓伝説でプログレッシブを、魔性に魅入られた男で魔性ポットを"
+           "受け取り、次に別の役が出ると元の値に戻ります。同じ役が続くと倍率は %5 倍、さらに続くと %6 "
+           "倍です。</p>"
+           "<p><b>打ち止め</b>：ボーナスプレイの途中で得点が %7 を超えると、「打ち止め！」で"
+           "ゲームが終わり、kekka.txt に A の記録が残ります。１回の点は ±%8 までです。</p>"
+           "<p><b>ファイナルボーナス</b>：ボーナスプレイが終わり、続く回がなくなるとゲームは終わりです。"
+           "そのゲームで出たトリプルヒロインズ・楓伝説・ミートパイ記念日の回数 n ごとに %9 × %10<sup>n</sup> "
+           "点"
+           "（n は %11 まで、0 回なら 0 点）が加わり、得点が kekka.txt に B の記録として残ります。</p>"
+           "<h3>キー</h3>"
+           "<table cellpadding=\"2\">"
+           "<tr><td><b>S</b> / <b>Enter</b></td><td>START</td></tr>"
+           "<tr><td><b>1</b> / <b>2</b> / <b>3</b></td><td>左・真ん中・右のカードをホールド</td></tr>"
+           "<tr><td><b>C</b></td><td>Change</td></tr>"
+           "<tr><td><b>Ctrl+Q</b></td><td>終了</td></tr>"
+           "<tr><td><b>F1</b></td><td>遊び方（この画面）</td></tr>"
+           "<tr><td><b>F2</b></td><td>成績</td></tr>"
+           "<tr><td><b>H</b></td><td>ヒントを表示する／しない</td></tr>"
+           "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒント・バージョン情報）</td></tr>"
+           "</table>")
+           .arg(bonusPlayCounts(), numberCardList(), rateList(), QString::number(kBewitchedPotSinkFactor),
+                QString::number(kFirstRepeat), number(kLongRepeat), number(kPayoutLimit),
+                number(static_cast<qint64>(kPointsLimit)), QString::number(kFinalBonusBase),
+                QString::number(kFinalBonusGrowth), QString::number(kFinalBonusCountCap));
   return h;
 }
 
