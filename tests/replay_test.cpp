@@ -17,6 +17,7 @@
 #include "game_fixture.h"
 #include "replay.h"
 #include "results_file.h"
+#include "temp_folder.h"
 
 namespace ayaboshi {
 namespace {
@@ -103,19 +104,8 @@ TEST(ScriptParse, ReadsEveryCommandSkippingBlanksAndComments) {
 }
 
 // Runs a script into a fresh directory; returns the trace lines.
-class Replay : public ::testing::Test {
+class Replay : public TempFolderTest {
  protected:
-  std::string dir;
-  void SetUp() override {
-    std::string templ = ::testing::TempDir() + "ayaboshi-replay-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
   std::vector<std::string> run(const std::string& script) {
     const auto parsed = parseScript(script);
     EXPECT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(parsed));

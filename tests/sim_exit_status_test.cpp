@@ -18,6 +18,7 @@
 
 #include "replay.h"
 #include "results_file.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -29,18 +30,8 @@ struct SimRun {
   std::string err;
 };
 
-class SimCommand : public ::testing::Test {
+class SimCommand : public TempFolderTest {
  protected:
-  std::string dir;
-  void SetUp() override {
-    std::string templ = ::testing::TempDir() + "ayaboshi-sim-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
   std::string file(const std::string& name, const std::string& contents) const {
     const std::string p = dir + "/" + name;
     std::ofstream(p, std::ios::binary) << contents;

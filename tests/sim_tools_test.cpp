@@ -14,6 +14,7 @@
 
 #include "odds.h"
 #include "results_file.h"
+#include "temp_folder.h"
 
 namespace ayaboshi {
 namespace {
@@ -53,18 +54,8 @@ TEST(Odds, OrdinaryPlayKeptAsDealtIsDecidedByTheLeftCard) {
   for (const auto& [rank, n] : ways) EXPECT_TRUE(odds.rank.count(rank)) << "rank " << rank;
 }
 
-class Verify : public ::testing::Test {
+class Verify : public TempFolderTest {
  protected:
-  std::string dir;
-  void SetUp() override {
-    std::string templ = ::testing::TempDir() + "ayaboshi-verify-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
   int verify(const std::string& file) {
     const std::string command =
         std::string("'") + AYABOSHI_SIM_PATH + "' verify '" + file + "' >'" + dir + "/out.txt' 2>&1";

@@ -21,23 +21,13 @@
 #include "folder.h"
 #include "input_file.h"
 #include "results_file.h"
+#include "temp_folder.h"
 
 namespace ayaboshi::storage {
 namespace {
 
-class TempFolder : public ::testing::Test {
+class TempFolder : public TempFolderTest {
  protected:
-  std::string dir;
-  void SetUp() override {
-    std::string templ = ::testing::TempDir() + "ayaboshi-storage-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override {
-    ::chmod(dir.c_str(), 0755);  // a test may have made it read-only
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
   std::string path(const std::string& name = "kekka.txt") const { return dir + "/" + name; }
   static std::string read(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
