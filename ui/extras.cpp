@@ -82,8 +82,9 @@ QMenu* Extras::contextMenu() {
   return menu_;
 }
 
-History& Extras::history() {
-  if (!history_) history_ = std::make_unique<History>(History::defaultPath());
+HistoryStore& Extras::history() {
+  // The module, and Qt SQL with it, is loaded here, the first time: never at start-up.
+  if (!history_) history_ = loadHistory(HistoryStore::defaultPath());
   return *history_;
 }
 
@@ -116,7 +117,8 @@ QString Extras::aboutText() {
              "<p>Qt %2</p>"
              "<p>結果ファイル：%3<br>成績：%4</p>")
       .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
-           QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(), History::defaultPath().toHtmlEscaped());
+           QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(),
+           HistoryStore::defaultPath().toHtmlEscaped());
 }
 
 void Extras::showAbout() {
@@ -163,7 +165,7 @@ void Extras::updateHint() {
 }
 
 void Extras::gameEnded(const GameSummary& game) {
-  History& h = history();
+  HistoryStore& h = history();
   const bool added = h.add({QDateTime::currentDateTimeUtc(), game});
   if (!added || !h.movedAside().isEmpty()) tellOnce(h.problem());
   if (statsWindow_ != nullptr && statsWindow_->isVisible()) statsWindow_->refresh();

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "hint_window.h"
-#include "history.h"
+#include "history_store.h"
 #include "rules_window.h"
 #include "stats_window.h"
 
@@ -42,7 +42,7 @@ class Extras : public QObject {
   StatsWindow* statsWindow() const { return statsWindow_; }
   HintWindow* hintWindow() const { return hintWindow_; }
   QWidget* aboutWindow() const { return aboutWindow_; }
-  History& history();
+  HistoryStore& history();
 
   static QString aboutText();
 
@@ -64,7 +64,7 @@ class Extras : public QObject {
   QPointer<StatsWindow> statsWindow_;
   QPointer<HintWindow> hintWindow_;
   QPointer<QWidget> aboutWindow_;
-  std::unique_ptr<History> history_;
+  std::unique_ptr<HistoryStore> history_;
   int hintSetting_ = -1;  // -1: not read yet
   bool told_ = false;
 };

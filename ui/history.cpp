@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 #include <atomic>
 
@@ -40,11 +39,6 @@ QString connectionName() {
 }
 
 }  // namespace
-
-QString History::defaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-         QStringLiteral("/history.sqlite");
-}
 
 History::History(QString path) : path_(std::move(path)), connection_(connectionName()) {}
 

@@ -1,52 +1,30 @@
-// The player's history: every finished game, one row each, in an SQLite file of the user's
-// data folder. Writing a game never stops the game: when the file cannot serve, the history
-// is off for the session and says why once.
+// The player's history in SQLite: every finished game, one row each, in a file of the user's
+// data folder. Built into the ayaboshi-history module, which the game loads when it first
+// needs the history (history_store.h); the tests link it directly. Writing a game never stops
+// the game: when the file cannot serve, the history is off for the session and says why once.
 #pragma once
 
-#include <QDateTime>
-#include <QString>
-#include <QVector>
-#include <optional>
-
-#include "port.h"
+#include "history_store.h"
 
 namespace ayaboshi::ui {
 
-struct HistoryRow {
-  QDateTime endedAt;  // UTC
-  GameSummary game;
-  qint64 total() const { return qint64{game.score} + game.finalBonus; }
-};
-
-class History {
+class History final : public HistoryStore {
  public:
   static constexpr int kSchemaVersion = 1;
 
-  // The file the game keeps: history.sqlite in the user's data folder.
-  static QString defaultPath();
-
   explicit History(QString path);
-  ~History();
+  ~History() override;
   History(const History&) = delete;
   History& operator=(const History&) = delete;
 
-  // Opens the file on first use. False when there is no history this session; problem()
-  // then says why, in Japanese, with the path. A damaged file is moved aside and a fresh one
-  // started, which is reported the same way but leaves the history working.
-  bool open();
-  bool isOpen() const { return open_; }
-  const QString& path() const { return path_; }
-  // The last thing that went wrong or was done to the file, for the player; empty when none.
-  const QString& problem() const { return problem_; }
-  // Where a damaged file was moved to, when it was.
-  const QString& movedAside() const { return movedAside_; }
-
-  // One transaction; false (and problem() set) when it did not land.
-  bool add(const HistoryRow& row);
-  // Oldest first.
-  QVector<HistoryRow> rows();
-  // Every row as CSV with a header line; false when the file could not be written.
-  bool exportCsv(const QString& file);
+  bool open() override;
+  bool isOpen() const override { return open_; }
+  const QString& path() const override { return path_; }
+  const QString& problem() const override { return problem_; }
+  const QString& movedAside() const override { return movedAside_; }
+  bool add(const HistoryRow& row) override;
+  QVector<HistoryRow> rows() override;
+  bool exportCsv(const QString& file) override;
 
  private:
   bool openFile();

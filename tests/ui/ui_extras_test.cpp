@@ -56,6 +56,23 @@ QStringList traced(MainWindow& window) {
   return out;
 }
 
+// Whether Qt SQL is in this process: the history module brings it.
+bool sqlLoaded() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Sql");
+}
+
+// Plays the rig's one play that ends the game, up to the final-bonus window.
+void endTheGame(Rig& rig) {
+  // The first play is the last bonus play of an award: the game ends after it.
+  rig.game().mutableState().bonusPlaysAwarded = 10;
+  rig.game().mutableState().bonusPlaysLeft = 2;
+  rig.window.driver().input([&] { return rig.game().clickStart(); });
+  rig.pass(1500);
+  rig.window.driver().input([&] { return rig.game().clickChange(); });
+  for (int i = 0; i < 200 && !rig.game().screen().open(Window::FinalBonus); ++i) rig.pass(100);
+}
+
 }  // namespace
 
 class ExtrasTest : public QObject {
@@ -75,7 +92,8 @@ class ExtrasTest : public QObject {
     QVERIFY(rig.extras().statsWindow() == nullptr);
     QVERIFY(rig.extras().hintWindow() == nullptr);
     QVERIFY(rig.extras().aboutWindow() == nullptr);
-    QVERIFY(!QFile::exists(History::defaultPath()));
+    QVERIFY(!QFile::exists(HistoryStore::defaultPath()));
+    QVERIFY(!sqlLoaded());
   }
 
   void windowsOpenFromKeysAndMenu_data() {
@@ -117,7 +135,7 @@ class ExtrasTest : public QObject {
       QVERIFY(about.contains(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size()))));
       QVERIFY(about.contains(QStringLiteral("MIT")));
       QVERIFY(about.contains(QStringLiteral("kekka.txt")));
-      QVERIFY(about.contains(History::defaultPath()));
+      QVERIFY(about.contains(HistoryStore::defaultPath()));
     }
   }
 
@@ -163,23 +181,18 @@ class ExtrasTest : public QObject {
   }
 
   void finishedGameLandsWithItsRecord() {
-    QFile::remove(History::defaultPath());
+    QFile::remove(HistoryStore::defaultPath());
     Rig rig;
-    // The first play is the last bonus play of an award: the game ends after it.
-    rig.game().mutableState().bonusPlaysAwarded = 10;
-    rig.game().mutableState().bonusPlaysLeft = 2;
     BoxAnswerer answerer(QMessageBox::Ok);
-    rig.window.driver().input([&] { return rig.game().clickStart(); });
-    rig.pass(1500);
-    rig.window.driver().input([&] { return rig.game().clickChange(); });
-    for (int i = 0; i < 200 && !rig.game().screen().open(Window::FinalBonus); ++i) rig.pass(100);
+    endTheGame(rig);
     QVERIFY(rig.game().screen().exists(Window::FinalBonus));
+    QVERIFY(sqlLoaded());
     QFile kekka(QDir::current().filePath(QStringLiteral("kekka.txt")));
     QVERIFY(kekka.open(QIODevice::ReadOnly));
     const RecordCheck record = checkRecord(kekka.readAll().toStdString());
     QVERIFY(record.valid);
-    History history(History::defaultPath());
-    const auto rows = history.rows();
+    // Read back through the module, as the game loads it.
+    const auto rows = loadHistory(HistoryStore::defaultPath())->rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].game.recordKind, record.tag);
     QCOMPARE(rows[0].game.recordValue, record.number);
@@ -192,6 +205,46 @@ class ExtrasTest : public QObject {
     QVERIFY(stats != nullptr);
     QVERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(rows[0].total())));
     QCOMPARE(stats->table()->rowCount(), 1);
+  }
+
+  // Without a module that loads, the game ends as always, keeps no history, says why once
+  // and shows the reason in 成績.
+  void gameGoesOnWithoutTheHistoryModule_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("reason");
+    const QString missing = dir_.filePath(QStringLiteral("missing/ayaboshi-history.so"));
+    QTest::addRow("missing") << missing << missing;
+    QTest::addRow("not a library") << dir_.filePath(QStringLiteral("garbage.so"))
+                                   << QStringLiteral("garbage.so");
+    QTest::addRow("another library") << QStringLiteral(AYABOSHI_QT_CORE_FILE)
+                                     << QStringLiteral("ayaboshi_history_create_v1");
+  }
+  void gameGoesOnWithoutTheHistoryModule() {
+    QFETCH(QString, module);
+    QFETCH(QString, reason);
+    QFile garbage(dir_.filePath(QStringLiteral("garbage.so")));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a shared object");
+    garbage.close();
+    const QByteArray named = qgetenv("AYABOSHI_HISTORY_MODULE");
+    qputenv("AYABOSHI_HISTORY_MODULE", module.toLocal8Bit());
+    QStringList told;
+    {
+      Rig rig;
+      BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) {
+        if (box.text().contains(QStringLiteral("成績"))) told << box.text();  // not the game's over box
+      });
+      endTheGame(rig);
+      QVERIFY(rig.game().screen().exists(Window::FinalBonus));
+      QTRY_COMPARE(told.size(), 1);
+      rig.pass(100);
+      QCOMPARE(told.size(), 1);
+      QVERIFY2(told[0].contains(QStringLiteral("モジュール")) && told[0].contains(reason),
+               qPrintable(told[0]));
+      rig.extras().statsAction()->trigger();
+      QVERIFY(rig.extras().statsWindow()->lastGame()->text().contains(reason.toHtmlEscaped()));
+    }
+    qputenv("AYABOSHI_HISTORY_MODULE", named);
   }
 
   void rulesTableShowsTheChancesOfTheOddsCommand() {
