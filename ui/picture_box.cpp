@@ -1,11 +1,14 @@
 #include "picture_box.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <future>
@@ -13,6 +16,7 @@
 #include <string_view>
 
 #include "card_catalogue.h"
+#include "svg_picture.h"
 
 namespace ayaboshi::ui {
 
@@ -29,18 +33,29 @@ QSvgRenderer& renderer(const QString& path) {
   return *r;
 }
 
-QImage renderSvgWith(QSvgRenderer& svg, QSize devicePixels) {
-  QImage image(devicePixels, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(devicePixels)));
-  return image;
+QImage renderSvgAt(const QString& path, QSize devicePixels) {
+  return renderSvg(renderer(path), devicePixels);
 }
 
-QImage renderSvg(const QString& path, QSize devicePixels) {
-  return renderSvgWith(renderer(path), devicePixels);
+// The build's drawing of the picture at this scale, if it made one.
+QString prerenderedPath(Picture picture, qreal dpr) {
+  const auto& scales = kPrerenderedScales;
+  const int scale = static_cast<int>(dpr);
+  if (scale != dpr || std::find(scales.begin(), scales.end(), scale) == scales.end()) return {};
+  QString path = QStringLiteral(":/prerendered/") + prerenderedFile(picture, scale);
+  return QFile::exists(path) ? path : QString();
+}
+
+// That drawing, when it was made at this size. The pixels stay where the resource lies; the
+// pixmap made of the image copies them.
+QImage prerendered(Picture picture, QSize devicePixels, qreal dpr) {
+  const QString path = prerenderedPath(picture, dpr);
+  if (path.isEmpty()) return {};
+  const QResource resource(path);
+  const QImage image(resource.data(), devicePixels.width(), devicePixels.height(), kPrerenderedFormat);
+  if (resource.compressionAlgorithm() != QResource::NoCompression || resource.size() != image.sizeInBytes())
+    return {};
+  return image;
 }
 
 QString cacheKey(Picture picture, QSize size, qreal dpr) {
@@ -112,15 +127,7 @@ QString PictureBox::describe(Picture p) {
   return {};
 }
 
-QString PictureBox::resourcePath(Picture p) {
-  switch (p.bank) {
-    case Picture::Bank::Face:
-      return QStringLiteral(":/cards/face%1.svg").arg(p.index, 2, 10, QLatin1Char('0'));
-    case Picture::Bank::Rate: return QStringLiteral(":/rates/rate%1.svg").arg(p.index);
-    case Picture::Bank::Back: break;
-  }
-  return QStringLiteral(":/cards/back.svg");
-}
+QString PictureBox::resourcePath(Picture p) { return QStringLiteral(":/") + artFile(p); }
 
 QPixmap PictureBox::rendered(Picture picture, QSize size, qreal dpr) {
   QHash<QString, QPixmap>& cache = pixmapCache();
@@ -128,11 +135,13 @@ QPixmap PictureBox::rendered(Picture picture, QSize size, qreal dpr) {
   auto it = cache.constFind(key);
   if (it != cache.constEnd()) return *it;
   QImage image;
+  const QSize devicePixels = devicePixelsOf(size, dpr);
   if (auto ahead = drawnAhead().find(key); ahead != drawnAhead().end()) {
     image = ahead->get();
     drawnAhead().erase(ahead);
   } else {
-    image = renderSvg(resourcePath(picture), devicePixelsOf(size, dpr));
+    image = prerendered(picture, devicePixels, dpr);
+    if (image.isNull()) image = renderSvgAt(resourcePath(picture), devicePixels);
   }
   QPixmap pixmap = QPixmap::fromImage(std::move(image));
   pixmap.setDevicePixelRatio(dpr);
@@ -144,19 +153,21 @@ void PictureBox::renderAhead() {
   const qreal dpr = devicePixelRatioF();
   const QString key = cacheKey(picture_, size(), dpr);
   if (pixmapCache().contains(key) || drawnAhead().contains(key)) return;
+  const QSize devicePixels = devicePixelsOf(size(), dpr);
+  // Unpacking the build's drawing at the first paint is quicker than starting a thread.
+  if (!prerenderedPath(picture_, dpr).isEmpty()) return;
   static const bool finishOnExit = [] {
     qAddPostRoutine(finishDrawingAhead);
     return true;
   }();
   (void)finishOnExit;
   const QString path = resourcePath(picture_);
-  const QSize devicePixels = devicePixelsOf(size(), dpr);
   try {
     // Its own renderer: the shared ones belong to the window's thread.
     drawnAhead().insert(key, std::async(std::launch::async, [path, devicePixels] {
                                QSvgRenderer svg(path);
                                svg.setAspectRatioMode(Qt::IgnoreAspectRatio);
-                               return renderSvgWith(svg, devicePixels);
+                               return renderSvg(svg, devicePixels);
                              }).share());
   } catch (const std::system_error&) {
     // No thread to be had: the first paint draws it, as it would have anyway.

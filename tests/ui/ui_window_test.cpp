@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "layout.h"
 #include "main_window.h"
 #include "picture_box.h"
+#include "svg_picture.h"
 #include "widget_factory.h"
 
 using namespace ayaboshi;
@@ -517,6 +519,34 @@ class WindowTest : public QObject {
       QCOMPARE(pixmap.size(), QSize(qRound(154 * dpr), qRound(229 * dpr)));
       // Served from the cache the second time.
       QCOMPARE(PictureBox::rendered(Picture::face(0), QSize(154, 229), dpr).cacheKey(), pixmap.cacheKey());
+    }
+  }
+
+  // The pictures the build drew for the first frame are the art itself, at the boxes' sizes: a
+  // stale or misplaced drawing would show the wrong plate, or blur it.
+  void firstFramePicturesComeDrawnFromTheArt() {
+    const struct {
+      Widget box;
+      std::vector<Picture> pictures;
+    } cases[] = {
+        {Widget::Card0, {Picture::back()}},
+        {Widget::ProgressiveRate, {Picture::rate(0), Picture::rate(1), Picture::rate(2), Picture::rate(3)}},
+    };
+    for (const auto& c : cases) {
+      const PixelRect box = pixels(layoutOf(c.box).box);
+      for (const Picture p : c.pictures) {
+        for (const int scale : kPrerenderedScales) {
+          const QString name = prerenderedFile(p, scale);
+          QVERIFY2(QFile::exists(QStringLiteral(":/prerendered/") + name), qPrintable(name));
+          const QSize devicePixels = QSize(box.width, box.height) * scale;
+          QSvgRenderer svg(PictureBox::resourcePath(p));
+          svg.setAspectRatioMode(Qt::IgnoreAspectRatio);
+          const QImage shown = PictureBox::rendered(p, QSize(box.width, box.height), scale)
+                                   .toImage()
+                                   .convertToFormat(kPrerenderedFormat);
+          QVERIFY2(shown == renderSvg(svg, devicePixels), qPrintable(name));
+        }
+      }
     }
   }
 
