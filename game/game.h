@@ -117,6 +117,9 @@ class Game {
   void settlePlay();
   void growPots();
   void potTick();
+  void stepPot();  // one step of the count-up, unseen
+  void showPot();  // the pot as it stands; stopped after its last step
+  bool runPotAlone();  // the pot's ticks up to the next other tick at once, when unwatched
 
   // Chance modes and the roulette.
   void heroineBannerTick();

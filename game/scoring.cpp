@@ -163,11 +163,20 @@ void Game::growPots() {
 }
 
 void Game::potTick() {
+  stepPot();
+  showPot();
+}
+
+void Game::stepPot() {
   const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
   s_.progressivePot =
       v >= kProgressivePotCeiling ? kProgressivePotCeiling : static_cast<int32_t>(roundHalfEven(v));
+  ++s_.potTicks;
+}
+
+void Game::showPot() {
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
-  if (++s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
+  if (s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
 }
 
 }  // namespace ayaboshi
