@@ -119,7 +119,8 @@ class Game {
   void potTick();
   void stepPot();  // one step of the count-up, unseen
   void showPot();  // the pot as it stands; stopped after its last step
-  bool runPotAlone();  // the pot's ticks up to the next other tick at once, when unwatched
+  // The pot's ticks up to the next other tick at once, when it ticks next and is unwatched.
+  bool runPotAlone();
 
   // Chance modes and the roulette.
   void heroineBannerTick();

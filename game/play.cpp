@@ -81,22 +81,8 @@ void Game::advanceTo(Scheduler::Time t) {
 }
 
 bool Game::advanceToNextMoment() {
-  if (runPotAlone()) return true;
+  if (scheduler_.nextIs(TimerId::PotAnimationTimer) && runPotAlone()) return true;
   return scheduler_.advanceToNextMoment([this](TimerId id) { deliverTick(id); });
-}
-
-bool Game::runPotAlone() {
-  // Between two other ticks the pot's count-up changes nothing but the pot, so where nobody
-  // watches each step (no clock observer, no numbers shown) its ticks run in one go.
-  if (ended_ || observer_ != nullptr || screen_.showsNumbers() ||
-      scheduler_.first() != TimerId::PotAnimationTimer)
-    return false;
-  const int64_t run = std::min<int64_t>(scheduler_.ticksAlone(), kPotTicks - s_.potTicks);
-  if (run < 2) return false;
-  scheduler_.skipTicks(run);
-  for (int64_t i = 0; i < run; ++i) stepPot();
-  showPot();
-  return true;
 }
 
 void Game::deliverTick(TimerId id) {

@@ -37,11 +37,8 @@ class Scheduler {
   Time now() const { return now_; }
   uint64_t ticksDelivered() const { return ticksDelivered_; }
   std::optional<Time> nextDue() const;
-  // The timer that ticks next, if any runs.
-  std::optional<TimerId> first() const {
-    if (queued_ == 0) return std::nullopt;
-    return queue_[0];
-  }
+  // Whether this timer ticks next.
+  bool nextIs(TimerId id) const { return queued_ > 0 && queue_[0] == id; }
   // How many ticks in a row the timer that ticks next has, one interval apart, before any
   // other timer ticks (a tie goes to the other, ahead of it in the queue). At least 1 when a
   // timer runs; the largest count when it runs alone.

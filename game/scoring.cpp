@@ -1,4 +1,5 @@
 // Ranking the three cards, settling base points and multiplier, and the pots and prizes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -160,6 +161,18 @@ void Game::growPots() {
   s_.bewitchedPot = v < kBewitchedPotFloor ? kBewitchedPotFloor : static_cast<int32_t>(roundHalfEven(v));
   screen_.setNumber(Widget::BewitchedPot, s_.bewitchedPot);
   start(TimerId::PotAnimationTimer);
+}
+
+bool Game::runPotAlone() {
+  // Between two other ticks the pot's count-up changes nothing but the pot, so where nobody
+  // watches each step (no clock observer, no numbers shown) its ticks run in one go.
+  if (ended_ || observer_ != nullptr || screen_.showsNumbers()) return false;
+  const int64_t run = std::min<int64_t>(scheduler_.ticksAlone(), kPotTicks - s_.potTicks);
+  if (run < 2) return false;
+  scheduler_.skipTicks(run);
+  for (int64_t i = 0; i < run; ++i) stepPot();
+  showPot();
+  return true;
 }
 
 void Game::potTick() {
