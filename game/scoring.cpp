@@ -168,7 +168,7 @@ bool Game::runPotAlone() {
   // watches each step (no clock observer, no numbers shown) its ticks run in one go.
   if (ended_ || observer_ != nullptr || screen_.showsNumbers()) return false;
   const int64_t run = std::min<int64_t>(scheduler_.ticksAlone(), kPotTicks - s_.potTicks);
-  if (run < 2) return false;
+  if (run < 1) return false;
   scheduler_.skipTicks(run);
   for (int64_t i = 0; i < run; ++i) stepPot();
   showPot();
