@@ -8,16 +8,15 @@
 
 namespace ayaboshi {
 
-// To the nearest whole number, halves to the even neighbour. Done in whole numbers, for the
-// pot animation calls it at every tick; the game's values lie far inside ±2^62.
+// To the nearest whole number, halves to the even neighbour. The pot animation calls it at
+// every tick, so it lets the floating-point unit round: in its default mode it rounds every
+// sum to the nearest representable value, halves to even, and from 2^52 on only whole
+// numbers are representable.
 inline double roundHalfEven(double x) {
-  auto r = static_cast<int64_t>(x + 0.5);     // truncates toward zero
-  if (static_cast<double>(r) > x + 0.5) --r;  // so r = floor(x + 0.5)
-  // Above x by more than a half only when x + 0.5 itself rounded up; exactly a half above
-  // is a tie, which goes to the even neighbour.
-  const double above = static_cast<double>(r) - x;
-  if (above > 0.5 || (above == 0.5 && (r & 1) != 0)) --r;
-  return static_cast<double>(r);
+  constexpr double kWholeFrom = 0x1p52;
+  if (!(std::fabs(x) < kWholeFrom)) return x;  // whole already (or not a number)
+  const double shift = x < 0 ? -kWholeFrom : kWholeFrom;
+  return (x + shift) - shift;
 }
 
 inline int32_t saturate(int64_t v) {

@@ -29,7 +29,7 @@ constexpr HandRow twoKinds(HandRank rank, std::string_view text, int8_t a, int8_
 
 }  // namespace
 
-const std::array<HandRow, 33> kHandTable{{
+constexpr std::array<HandRow, 33> kHandTable{{
     paid(R::TripleHeroines, "トリプルヒロインズ（楓＋椿＋千草）", one(Kaede, Chigusa, Tsubaki),
          Pays::TripleHeroinesPrize),
     row(R::ThreeKaede, "３楓", Needs::Cards, cards({Kaede, 3}), 4000),
@@ -77,17 +77,19 @@ const std::array<HandRow, 33> kHandTable{{
     {R::NoHand, "役なし", Needs::Nothing, false, none(), Pays::Penalty, 0},
 }};
 
-std::ostream& operator<<(std::ostream& out, HandRank rank) { return out << rankNumber(rank); }
-
-const HandRow& handRow(HandRank rank) {
-  const auto* row =
-      std::find_if(kHandTable.begin(), kHandTable.end(), [rank](const HandRow& r) { return r.rank == rank; });
-  return row != kHandTable.end() ? *row : kHandTable.back();
-}
-
 namespace {
 
-bool countsHold(const HandRow& row, const KindCounts& counts) {
+// Each rank's row in kHandTable, by rank number; ranks without a row get the last row.
+constexpr std::size_t kRankNumbers = rankNumber(HandRank::NoHand) + 1;
+constexpr auto kRowOfRank = [] {
+  std::array<uint8_t, kRankNumbers> rows{};
+  rows.fill(static_cast<uint8_t>(kHandTable.size() - 1));
+  for (std::size_t i = 0; i < kHandTable.size(); ++i)
+    rows[static_cast<std::size_t>(rankNumber(kHandTable[i].rank))] = static_cast<uint8_t>(i);
+  return rows;
+}();
+
+constexpr bool countsHold(const HandRow& row, const KindCounts& counts) {
   return std::all_of(row.cards.begin(), row.cards.end(), [&](const CardCount& c) {
     if (c.kind < 0) return true;
     const int16_t have = counts[static_cast<std::size_t>(c.kind)];
@@ -95,7 +97,7 @@ bool countsHold(const HandRow& row, const KindCounts& counts) {
   });
 }
 
-bool matches(const HandRow& row, const KindCounts& counts, bool ring, bool charm) {
+constexpr bool matches(const HandRow& row, const KindCounts& counts, bool ring, bool charm) {
   switch (row.needs) {
     case Needs::Cards: return countsHold(row, counts);
     case Needs::Ring: return ring && countsHold(row, counts);
@@ -106,15 +108,73 @@ bool matches(const HandRow& row, const KindCounts& counts, bool ring, bool charm
   return false;
 }
 
-}  // namespace
-
-HandRank rankHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
+constexpr HandRank searchHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
   // The hands are tried from 役なし down to トリプルヒロインズ, each match overwriting the last; so the
   // smallest matching rank is the result, and the table is kept in that order.
   for (const HandRow& row : kHandTable) {
     if (matches(row, counts, ringInPlay, charmInPlay)) return row.rank;
   }
   return HandRank::NoHand;
+}
+
+// Up to three cards as one number: their kinds in ascending order, kKindCount for each card
+// fewer than three (the ring taken out), four bits each.
+constexpr std::size_t kNoCard = kKindCount;
+constexpr std::size_t kHandKeys = 16 * 16 * 16;
+constexpr std::size_t handKey(std::size_t a, std::size_t b, std::size_t c) { return (a * 16 + b) * 16 + c; }
+
+// The key of the cards counted, if they are at most three with no count below zero.
+constexpr std::optional<std::size_t> handKey(const KindCounts& counts) {
+  std::array<std::size_t, 3> kinds{kNoCard, kNoCard, kNoCard};
+  std::size_t cards = 0;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    const int16_t count = counts[k];
+    if (count == 0) continue;
+    if (count < 0 || cards + static_cast<std::size_t>(count) > kinds.size()) return std::nullopt;
+    for (int16_t i = 0; i < count; ++i) kinds[cards++] = k;
+  }
+  return handKey(kinds[0], kinds[1], kinds[2]);
+}
+
+// Every rank worked out once, ahead: by the ring, the charm and the cards' key.
+constexpr std::size_t rankIndex(bool ring, bool charm, std::size_t key) {
+  return ((ring ? 2 : 0) + (charm ? 1 : 0)) * kHandKeys + key;
+}
+constexpr auto kRankOfHand = [] {
+  std::array<uint8_t, 4 * kHandKeys> ranks{};
+  for (const bool ring : {false, true}) {
+    for (const bool charm : {false, true}) {
+      for (std::size_t a = 0; a <= kNoCard; ++a) {
+        for (std::size_t b = a; b <= kNoCard; ++b) {
+          for (std::size_t c = b; c <= kNoCard; ++c) {
+            KindCounts counts{};
+            for (const std::size_t k : {a, b, c}) {
+              if (k != kNoCard) ++counts[k];
+            }
+            ranks[rankIndex(ring, charm, handKey(a, b, c))] =
+                static_cast<uint8_t>(rankNumber(searchHand(counts, ring, charm)));
+          }
+        }
+      }
+    }
+  }
+  return ranks;
+}();
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, HandRank rank) { return out << rankNumber(rank); }
+
+const HandRow& handRow(HandRank rank) {
+  const auto number = static_cast<std::size_t>(rankNumber(rank));
+  return kHandTable[number < kRankNumbers ? kRowOfRank[number] : kHandTable.size() - 1];
+}
+
+HandRank rankHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
+  // A hand of at most three cards, the usual case, is looked up; anything else is searched.
+  if (const auto key = handKey(counts))
+    return static_cast<HandRank>(kRankOfHand[rankIndex(ringInPlay, charmInPlay, *key)]);
+  return searchHand(counts, ringInPlay, charmInPlay);
 }
 
 }  // namespace ayaboshi

@@ -81,6 +81,7 @@ void Game::advanceTo(Scheduler::Time t) {
 }
 
 bool Game::advanceToNextMoment() {
+  if (scheduler_.nextIs(TimerId::PotAnimationTimer) && runPotAlone()) return true;
   return scheduler_.advanceToNextMoment([this](TimerId id) { deliverTick(id); });
 }
 

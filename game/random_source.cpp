@@ -1,7 +1,6 @@
 #include "random_source.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ayaboshi {
 
@@ -46,10 +45,11 @@ void RandomSource::reseed() {
 
 int16_t randomInRange(RandomSource& random, int16_t lo, int16_t hi) {
   const double r = random.next();
-  // In double the product of a float below 1 and a span below 2^16 is exact, so the floor
-  // stays below the span; the clamp guards against an out-of-range scripted value.
+  // In double the product of a float below 1 and a span below 2^16 is exact, so its floor
+  // stays below the span; the clamp guards against an out-of-range scripted value. Clamped
+  // first, the product is never negative, and truncating it is its floor.
   const double span = static_cast<double>(hi) - lo + 1.0;
-  const double offset = std::clamp(std::floor(span * r), 0.0, span - 1.0);
+  const double offset = std::clamp(span * r, 0.0, span - 1.0);
   return static_cast<int16_t>(lo + static_cast<int32_t>(offset));
 }
 

@@ -37,6 +37,16 @@ class Scheduler {
   Time now() const { return now_; }
   uint64_t ticksDelivered() const { return ticksDelivered_; }
   std::optional<Time> nextDue() const;
+  // Whether this timer ticks next.
+  bool nextIs(TimerId id) const { return queued_ > 0 && queue_[0] == id; }
+  // How many ticks in a row the timer that ticks next has, one interval apart, before any
+  // other timer ticks (a tie goes to the other, ahead of it in the queue). At least 1 when a
+  // timer runs; the largest count when it runs alone.
+  int64_t ticksAlone() const;
+  // Delivers `count` ticks of the timer that ticks next at once, none of which may come
+  // after another timer's tick: the clock stands at the last of them, and the caller does
+  // their work as one step.
+  void skipTicks(int64_t count);
 
   // Delivers every tick due at or before t in order of due time, ties in arming order,
   // including ticks armed along the way; then the clock stands at t (never goes back).

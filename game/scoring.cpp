@@ -1,4 +1,5 @@
 // Ranking the three cards, settling base points and multiplier, and the pots and prizes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -162,12 +163,33 @@ void Game::growPots() {
   start(TimerId::PotAnimationTimer);
 }
 
+bool Game::runPotAlone() {
+  // Between two other ticks the pot's count-up changes nothing but the pot, so where nobody
+  // watches each step (no clock observer, no numbers shown) its ticks run in one go.
+  if (ended_ || observer_ != nullptr || screen_.showsNumbers()) return false;
+  const int64_t run = std::min<int64_t>(scheduler_.ticksAlone(), kPotTicks - s_.potTicks);
+  if (run < 1) return false;
+  scheduler_.skipTicks(run);
+  for (int64_t i = 0; i < run; ++i) stepPot();
+  showPot();
+  return true;
+}
+
 void Game::potTick() {
+  stepPot();
+  showPot();
+}
+
+void Game::stepPot() {
   const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
   s_.progressivePot =
       v >= kProgressivePotCeiling ? kProgressivePotCeiling : static_cast<int32_t>(roundHalfEven(v));
+  ++s_.potTicks;
+}
+
+void Game::showPot() {
   screen_.setNumber(Widget::ProgressivePot, s_.progressivePot);
-  if (++s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
+  if (s_.potTicks == kPotTicks) stop(TimerId::PotAnimationTimer);
 }
 
 }  // namespace ayaboshi

@@ -10,7 +10,12 @@ void Screen::resetWidgets(Window window) {
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
     const WidgetInfo& info = kWidgets[i];
     if (info.window != window) continue;
-    widgets_[i] = WidgetState{std::string(info.text), info.visible, info.enabled, false, info.picture};
+    WidgetState& s = widgets_[i];
+    s.text.assign(info.text);  // in place, without a temporary string
+    s.visible = info.visible;
+    s.enabled = info.enabled;
+    s.value = false;
+    s.picture = info.picture;
     numbers_[i] = ShownNumber{};
   }
 }

@@ -50,6 +50,7 @@ class Screen {
   }
 
   Port& port() { return port_; }
+  bool showsNumbers() const { return portShowsNumbers_; }
 
  private:
   WidgetState& mutableState(Widget w) { return widgets_[static_cast<std::size_t>(w)]; }
