@@ -117,8 +117,8 @@ class Game {
   void settlePlay();
   void growPots();
   void potTick();
-  void stepPot();  // one step of the count-up, unseen
-  void showPot();  // the pot as it stands; stopped after its last step
+  void stepPot(int64_t steps);  // steps of the count-up, unseen
+  void showPot();               // the pot as it stands; stopped after its last step
   // The pot's ticks up to the next other tick at once, when it ticks next and is unwatched.
   bool runPotAlone();
 
