@@ -82,22 +82,6 @@ void Scheduler::stopAllSilently() {
   queued_ = 0;
 }
 
-int64_t Scheduler::ticksAlone() const {
-  if (queued_ == 0) return 0;
-  const Timer& t = timer(queue_[0]);
-  // Its ticks are due at t.due + k * interval, as long as the clock can count that far.
-  const Time until = queued_ > 1 ? timer(queue_[1]).due : std::numeric_limits<Time>::max();
-  if (until == t.due) return 1;
-  return (until - 1 - t.due) / t.interval + 1;
-}
-
-void Scheduler::skipTicks(int64_t count) {
-  const Timer& t = timer(queue_[0]);
-  now_ = t.due + (count - 1) * t.interval;
-  rearmFirst();
-  ticksDelivered_ += static_cast<uint64_t>(count);
-}
-
 std::optional<Scheduler::Time> Scheduler::nextDue() const {
   if (queued_ == 0) return std::nullopt;
   return timer(queue_[0]).due;
