@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include <limits>
+#include <utility>
 
 namespace ayaboshi {
 
@@ -39,8 +40,13 @@ void Scheduler::disarm(TimerId id) {
   Timer& t = timer(id);
   if (!t.armed) return;
   t.armed = false;
-  std::size_t place = position(id);
-  for (--queued_; place < queued_; ++place) queue_[place] = queue_[place + 1];
+  // From the back to the timer, each timer moves one place forward: finding it and closing
+  // the gap in one pass over the few armed.
+  TimerId moving = queue_[--queued_];
+  for (std::size_t place = queued_; moving != id;) {
+    --place;
+    std::swap(moving, queue_[place]);
+  }
 }
 
 void Scheduler::notify(TimerId id) {
