@@ -19,6 +19,13 @@ inline double roundHalfEven(double x) {
   return (x + shift) - shift;
 }
 
+// roundHalfEven for 0 <= x < 2^52, where it is just the addition and the subtraction: for
+// the pot's count-up, which runs hundreds of steps per game.
+inline double roundHalfEvenNonNegative(double x) {
+  constexpr double kWholeFrom = 0x1p52;
+  return (x + kWholeFrom) - kWholeFrom;
+}
+
 inline int32_t saturate(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();

@@ -36,7 +36,14 @@ class Game {
   void advanceTo(Scheduler::Time t);
   // Runs the clock to the next moment a timer is due and delivers its ticks; false, and
   // nothing happens, when no timer runs.
-  bool advanceToNextMoment();
+  bool advanceToNextMoment() {
+    return advanceUntil([] { return true; });
+  }
+  // Runs the clock from moment to moment, each moment's ticks delivered, until done() holds
+  // after one; false when no timer runs any more. One loop here, not one call per moment:
+  // a whole game has hundreds of moments.
+  template <class Done>
+  bool advanceUntil(Done&& done);
   // Shows the clock to one observer (none by default): the timers' changes and each tick.
   void observeClock(ClockObserver* observer) {
     observer_ = observer;
@@ -67,8 +74,14 @@ class Game {
   int16_t revealStep() const { return revealStep_; }
 
  private:
-  void deliverTick(TimerId id);  // to the observer and the handler
-  void runTick(TimerId id);
+  // To the observer and the handler.
+  void deliverTick(TimerId id) {
+    if (ended_) return;
+    if (observer_ != nullptr) observer_->beforeTick(*this, id, scheduler_.now());
+    runTick(id);
+    if (observer_ != nullptr) observer_->afterTick(*this, id);
+  }
+  void runTick(TimerId id) { (this->*timer(id).tick)(); }
   void start(TimerId id) { scheduler_.setEnabled(id, true); }
   void stop(TimerId id) { scheduler_.setEnabled(id, false); }
   int16_t roll(RollRange range) { return randomInRange(random_, range.lo, range.hi); }
@@ -117,8 +130,8 @@ class Game {
   void settlePlay();
   void growPots();
   void potTick();
-  void stepPot();  // one step of the count-up, unseen
-  void showPot();  // the pot as it stands; stopped after its last step
+  void stepPot(int64_t steps);  // steps of the count-up, unseen
+  void showPot();               // the pot as it stands; stopped after its last step
   // The pot's ticks up to the next other tick at once, when it ticks next and is unwatched.
   bool runPotAlone();
 
@@ -162,5 +175,14 @@ class Game {
   ClockObserver* observer_ = nullptr;
   GameSummary summary_;  // of the game running, for the history
 };
+
+template <class Done>
+bool Game::advanceUntil(Done&& done) {
+  do {
+    if (scheduler_.nextIs(TimerId::PotAnimationTimer) && runPotAlone()) continue;
+    if (!scheduler_.advanceToNextMoment([this](TimerId id) { deliverTick(id); })) return false;
+  } while (!done());
+  return true;
+}
 
 }  // namespace ayaboshi

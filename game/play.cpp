@@ -80,18 +80,6 @@ void Game::advanceTo(Scheduler::Time t) {
   scheduler_.advanceTo(t, [this](TimerId id) { deliverTick(id); });
 }
 
-bool Game::advanceToNextMoment() {
-  if (scheduler_.nextIs(TimerId::PotAnimationTimer) && runPotAlone()) return true;
-  return scheduler_.advanceToNextMoment([this](TimerId id) { deliverTick(id); });
-}
-
-void Game::deliverTick(TimerId id) {
-  if (ended_) return;
-  if (observer_ != nullptr) observer_->beforeTick(*this, id, scheduler_.now());
-  runTick(id);
-  if (observer_ != nullptr) observer_->afterTick(*this, id);
-}
-
 // ---- the START lock ----
 
 void Game::lockStart() {

@@ -1,6 +1,7 @@
 #include "scheduler.h"
 
 #include <limits>
+#include <utility>
 
 namespace ayaboshi {
 
@@ -39,8 +40,13 @@ void Scheduler::disarm(TimerId id) {
   Timer& t = timer(id);
   if (!t.armed) return;
   t.armed = false;
-  std::size_t place = position(id);
-  for (--queued_; place < queued_; ++place) queue_[place] = queue_[place + 1];
+  // From the back to the timer, each timer moves one place forward: finding it and closing
+  // the gap in one pass over the few armed.
+  TimerId moving = queue_[--queued_];
+  for (std::size_t place = queued_; moving != id;) {
+    --place;
+    std::swap(moving, queue_[place]);
+  }
 }
 
 void Scheduler::notify(TimerId id) {
@@ -80,22 +86,6 @@ void Scheduler::stopAllSilently() {
     t.armed = false;
   }
   queued_ = 0;
-}
-
-int64_t Scheduler::ticksAlone() const {
-  if (queued_ == 0) return 0;
-  const Timer& t = timer(queue_[0]);
-  // Its ticks are due at t.due + k * interval, as long as the clock can count that far.
-  const Time until = queued_ > 1 ? timer(queue_[1]).due : std::numeric_limits<Time>::max();
-  if (until == t.due) return 1;
-  return (until - 1 - t.due) / t.interval + 1;
-}
-
-void Scheduler::skipTicks(int64_t count) {
-  const Timer& t = timer(queue_[0]);
-  now_ = t.due + (count - 1) * t.interval;
-  rearmFirst();
-  ticksDelivered_ += static_cast<uint64_t>(count);
 }
 
 std::optional<Scheduler::Time> Scheduler::nextDue() const {

@@ -42,11 +42,23 @@ class Scheduler {
   // How many ticks in a row the timer that ticks next has, one interval apart, before any
   // other timer ticks (a tie goes to the other, ahead of it in the queue). At least 1 when a
   // timer runs; the largest count when it runs alone.
-  int64_t ticksAlone() const;
+  int64_t ticksAlone() const {
+    if (queued_ == 0) return 0;
+    const Timer& t = timer(queue_[0]);
+    // Its ticks are due at t.due + k * interval, as long as the clock can count that far.
+    const Time until = queued_ > 1 ? timer(queue_[1]).due : std::numeric_limits<Time>::max();
+    if (until == t.due) return 1;
+    return (until - 1 - t.due) / t.interval + 1;
+  }
   // Delivers `count` ticks of the timer that ticks next at once, none of which may come
   // after another timer's tick: the clock stands at the last of them, and the caller does
   // their work as one step.
-  void skipTicks(int64_t count);
+  void skipTicks(int64_t count) {
+    const Timer& t = timer(queue_[0]);
+    now_ = t.due + (count - 1) * t.interval;
+    rearmFirst();
+    ticksDelivered_ += static_cast<uint64_t>(count);
+  }
 
   // Delivers every tick due at or before t in order of due time, ties in arming order,
   // including ticks armed along the way; then the clock stands at t (never goes back).

@@ -170,21 +170,32 @@ bool Game::runPotAlone() {
   const int64_t run = std::min<int64_t>(scheduler_.ticksAlone(), kPotTicks - s_.potTicks);
   if (run < 1) return false;
   scheduler_.skipTicks(run);
-  for (int64_t i = 0; i < run; ++i) stepPot();
+  stepPot(run);
   showPot();
   return true;
 }
 
 void Game::potTick() {
-  stepPot();
+  stepPot(1);
   showPot();
 }
 
-void Game::stepPot() {
-  const double v = static_cast<double>(s_.progressivePot) + static_cast<double>(s_.potStep);
-  s_.progressivePot =
-      v >= kProgressivePotCeiling ? kProgressivePotCeiling : static_cast<int32_t>(roundHalfEven(v));
-  ++s_.potTicks;
+void Game::stepPot(int64_t steps) {
+  // Each step's sum rounded to a whole number, kept as a double between steps (whole numbers
+  // below the ceiling are exact in it). The pot and its step are never negative, which
+  // makes the rounding cheap; anything else takes the general way.
+  double pot = s_.progressivePot;
+  const double step = s_.potStep;
+  for (int64_t i = 0; i < steps; ++i) {
+    const double v = pot + step;
+    if (v >= kProgressivePotCeiling) {
+      pot = kProgressivePotCeiling;
+    } else {
+      pot = v >= 0 ? roundHalfEvenNonNegative(v) : roundHalfEven(v);
+    }
+  }
+  s_.progressivePot = static_cast<int32_t>(pot);
+  s_.potTicks = static_cast<int16_t>(s_.potTicks + steps);
 }
 
 void Game::showPot() {

@@ -93,24 +93,20 @@ void Screen::formatNumber(Widget w) const {
   shown.formatted = true;
 }
 
-void Screen::setVisible(Widget w, bool visible) {
-  WidgetState& s = mutableState(w);
-  if (!live(w) || s.visible == visible) return;
-  s.visible = visible;
+void Screen::changeVisible(Widget w, bool visible) {
+  if (!live(w)) return;
+  mutableState(w).visible = visible;
   port_.setVisible(w, visible);
 }
 
-void Screen::setEnabled(Widget w, bool enabled) {
-  WidgetState& s = mutableState(w);
-  if (!live(w) || s.enabled == enabled) return;
-  s.enabled = enabled;
+void Screen::changeEnabled(Widget w, bool enabled) {
+  if (!live(w)) return;
+  mutableState(w).enabled = enabled;
   port_.setEnabled(w, enabled);
 }
 
-void Screen::setPicture(Widget w, Picture picture) {
-  WidgetState& s = mutableState(w);
-  if (s.picture == picture) return;
-  s.picture = picture;
+void Screen::changePicture(Widget w, Picture picture) {
+  mutableState(w).picture = picture;
   port_.setPicture(w, picture);
 }
 

@@ -27,9 +27,17 @@ class Screen {
   void setText(Widget w, std::string_view text);
   // Decimal, with a leading "-" when negative and no separators.
   void setNumber(Widget w, int64_t value);
-  void setVisible(Widget w, bool visible);
-  void setEnabled(Widget w, bool enabled);
-  void setPicture(Widget w, Picture picture);
+  // Most calls change nothing (START disabled at every roulette step, widgets hidden that
+  // are hidden): that case is decided here, inline.
+  void setVisible(Widget w, bool visible) {
+    if (widgets_[static_cast<std::size_t>(w)].visible != visible) changeVisible(w, visible);
+  }
+  void setEnabled(Widget w, bool enabled) {
+    if (widgets_[static_cast<std::size_t>(w)].enabled != enabled) changeEnabled(w, enabled);
+  }
+  void setPicture(Widget w, Picture picture) {
+    if (widgets_[static_cast<std::size_t>(w)].picture != picture) changePicture(w, picture);
+  }
   // Lights one roulette light; the others of the group go out.
   void light(int index);
 
@@ -56,6 +64,9 @@ class Screen {
   WidgetState& mutableState(Widget w) { return widgets_[static_cast<std::size_t>(w)]; }
   bool live(Widget w) const { return widgetInfo(w).window == Window::Main || form2Exists_; }
   void resetWidgets(Window window);
+  void changeVisible(Widget w, bool visible);
+  void changeEnabled(Widget w, bool enabled);
+  void changePicture(Widget w, Picture picture);
   void formatNumber(Widget w) const;
 
   // What setNumber last showed on a widget, while its text is still that number: another

@@ -71,6 +71,4 @@ std::array<int32_t, kTimerCount> Game::designIntervals() {
   return intervals;
 }
 
-void Game::runTick(TimerId id) { (this->*timer(id).tick)(); }
-
 }  // namespace ayaboshi

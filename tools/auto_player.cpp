@@ -42,10 +42,8 @@ bool AutoPlayer::runToNextClick() {
   // A click can land only between the moments at which timers tick, and only when a tick
   // has made START or Change clickable: the clock runs from moment to moment until then.
   const Screen& screen = game_.screen();
-  do {
-    if (!game_.advanceToNextMoment()) return false;
-  } while (!screen.clickable(Widget::StartButton) && !screen.clickable(Widget::ChangeButton));
-  return true;
+  return game_.advanceUntil(
+      [&] { return screen.clickable(Widget::StartButton) || screen.clickable(Widget::ChangeButton); });
 }
 
 void AutoPlayer::reached(Input input) {
