@@ -4,8 +4,8 @@
 // them from SVG at start-up, text and all, cost more than the rest of the first frame's art,
 // and even unpacking a PNG of them cost 5 % of the first frame.
 #include <QDir>
-#include <QSaveFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QSet>
 #include <cstdio>
 
@@ -21,7 +21,8 @@ using namespace ayaboshi;
 QList<Picture> bankOf(Picture first) {
   QList<Picture> pictures;
   if (first.bank == Picture::Bank::Rate) {
-    for (std::size_t i = 0; i < kRateBands.size(); ++i) pictures.append(Picture::rate(static_cast<int16_t>(i)));
+    for (std::size_t i = 0; i < kRateBands.size(); ++i)
+      pictures.append(Picture::rate(static_cast<int16_t>(i)));
   } else {
     pictures.append(first);
   }
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
     const WidgetInfo& info = kWidgets[i];
     // Faces are drawn as they are dealt; only what the first frame can show is drawn here.
-    if (info.kind != WidgetKind::Picture || !info.visible || info.picture.bank == Picture::Bank::Face) continue;
+    if (info.kind != WidgetKind::Picture || !info.visible || info.picture.bank == Picture::Bank::Face)
+      continue;
     const ui::PixelRect box = ui::pixels(ui::kLayout[i].box);
     for (const Picture picture : bankOf(info.picture)) {
       QSvgRenderer svg(art.filePath(ui::artFile(picture)));

@@ -32,6 +32,8 @@ QString artFile(Picture p) {
          QStringLiteral(".svg");
 }
 
-QString prerenderedFile(Picture p, int scale) { return QStringLiteral("%1@%2x.rgba").arg(stem(p)).arg(scale); }
+QString prerenderedFile(Picture p, int scale) {
+  return QStringLiteral("%1@%2x.rgba").arg(stem(p)).arg(scale);
+}
 
 }  // namespace ayaboshi::ui
