@@ -73,6 +73,21 @@ void FitLabel::showEvent(QShowEvent* event) {
 void FitLabel::setClearSpan(int left, int right) {
   clearLeft_ = left;
   clearRight_ = right;
+  // A label repaints its contents rectangle when its text changes. Narrowed to the span its
+  // text may use, on the sides the alignment leaves the text where it was, a counting pot no
+  // longer repaints the caption and the rate picture that its box runs under.
+  const int w = width();
+  const int clearLeft = std::clamp(left, 0, w);
+  const int clearRight = right < 0 ? 0 : w - std::clamp(right, clearLeft, w);
+  const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+  if (across & Qt::AlignHCenter) {
+    const int both = std::max(clearLeft, clearRight);
+    setContentsMargins(both, 0, both, 0);
+  } else if (across & Qt::AlignRight) {
+    setContentsMargins(clearLeft, 0, 0, 0);
+  } else {
+    setContentsMargins(0, 0, clearRight, 0);
+  }
   fit();
 }
 

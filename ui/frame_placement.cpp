@@ -18,12 +18,11 @@ QPoint corner(const QWidget& window) {
 
 // Watches the window until the window manager has decorated it, then puts the frame in the
 // corner, once. Without a window manager (or one that draws no frame) the client area is
-// already there.
+// already there, and the watcher only waits for events.
 class FramePlacer : public QObject {
  public:
   explicit FramePlacer(QWidget& window) : QObject(&window), window_(window) {
     window.installEventFilter(this);
-    retry_.setInterval(kRetryMs);
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &FramePlacer::settle);
   }
@@ -42,12 +41,7 @@ class FramePlacer : public QObject {
     QWindow* handle = window_.windowHandle();
     if (!window_.isVisible() || handle == nullptr) return;
     if (handle->frameMargins().isNull()) {
-      // The frame is drawn a moment after the window is mapped; give it a little while.
-      if (++waits_ <= kWaits) {
-        retry_.start();
-      } else {
-        deleteLater();
-      }
+      waitForFrame();
       return;
     }
     // The client area goes where the frame's margins put the frame in the corner. The window
@@ -59,15 +53,25 @@ class FramePlacer : public QObject {
       return;
     }
     handle->setPosition(client);
-    retry_.start();
+    retry_.start(kRetryMs);
+  }
+
+  // The frame is drawn a moment after the window is mapped, and framing it moves the window,
+  // which brings the watcher back. In case no event says so, look again a few times, each
+  // time twice as late, for three quarters of a second; then only the events. Looking every
+  // 50 ms for five seconds woke a game with no window manager 80 times.
+  void waitForFrame() {
+    if (nextWaitMs_ > kLastWaitMs) return;
+    retry_.start(nextWaitMs_);
+    nextWaitMs_ *= 2;
   }
 
   static constexpr int kRetryMs = 50;
-  static constexpr int kWaits = 100;  // five seconds
-  static constexpr int kMoves = 5;    // a window manager that refuses the place keeps its own
+  static constexpr int kLastWaitMs = 400;
+  static constexpr int kMoves = 5;  // a window manager that refuses the place keeps its own
   QWidget& window_;
   QTimer retry_;
-  int waits_ = 0;
+  int nextWaitMs_ = kRetryMs;
   int moves_ = 0;
 };
 
