@@ -75,7 +75,8 @@ void FitLabel::setClearSpan(int left, int right) {
   clearRight_ = right;
   // A label repaints its contents rectangle when its text changes. Narrowed to the span its
   // text may use, on the sides the alignment leaves the text where it was, a counting pot no
-  // longer repaints the caption and the rate picture that its box runs under.
+  // longer repaints the caption and the rate picture that its box runs under. The label also
+  // clips its text to that rectangle, which the fitted text's width never passes.
   const int w = width();
   const int clearLeft = std::clamp(left, 0, w);
   const int clearRight = right < 0 ? 0 : w - std::clamp(right, clearLeft, w);
