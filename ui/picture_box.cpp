@@ -1,7 +1,6 @@
 #include "picture_box.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
@@ -43,7 +42,8 @@ QString prerenderedPath(Picture picture, qreal dpr) {
   const int scale = static_cast<int>(dpr);
   if (scale != dpr || std::find(scales.begin(), scales.end(), scale) == scales.end()) return {};
   QString path = QStringLiteral(":/prerendered/") + prerenderedFile(picture, scale);
-  return QFile::exists(path) ? path : QString();
+  // Empty when the build had no font for the art's lettering.
+  return QResource(path).size() > 0 ? path : QString();
 }
 
 // That drawing, when it was made at this size. The pixels stay where the resource lies; the

@@ -4,6 +4,7 @@
 // them from SVG at start-up, text and all, cost more than the rest of the first frame's art,
 // and even unpacking a PNG of them cost 5 % of the first frame.
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QSet>
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ayaboshi-prerender: cannot make %s\n", qPrintable(out.path()));
     return 1;
   }
+  // The families the rate plates' lettering asks for, first to last.
+  const bool lettered = QFontDatabase::hasFamily(QStringLiteral("IPAPGothic")) ||
+                        QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK JP"));
+  if (!lettered)
+    std::fputs("ayaboshi-prerender: no Japanese font; the window will draw the pictures\n", stderr);
   QSet<QString> written;
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
     const WidgetInfo& info = kWidgets[i];
@@ -64,7 +70,9 @@ int main(int argc, char** argv) {
           // Two boxes of different sizes would need two images under one name.
           continue;
         }
-        const QImage image = ui::renderSvg(svg, QSize(box.width, box.height) * scale);
+        // Without the lettering's font here, an empty file: the window then draws the picture
+        // from its SVG with the fonts of the machine it runs on.
+        const QImage image = lettered ? ui::renderSvg(svg, QSize(box.width, box.height) * scale) : QImage();
         QSaveFile file(out.filePath(name));
         const auto bytes = static_cast<qint64>(image.sizeInBytes());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
