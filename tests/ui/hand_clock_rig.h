@@ -26,3 +26,11 @@ struct HandClockRig {
     driver().tick();
   }
 };
+
+// Shown and active, as a player meets it: for keys and the windows the keys open.
+struct ShownRig : HandClockRig {
+  ShownRig() {
+    window.show();
+    window.activateWindow();
+  }
+};

@@ -29,11 +29,7 @@ using namespace ayaboshi::ui;
 
 namespace {
 
-struct Rig : HandClockRig {
-  Rig() {
-    window.show();
-    window.activateWindow();
-  }
+struct Rig : ShownRig {
   Extras& extras() { return *window.findChild<Extras*>(); }
 };
 

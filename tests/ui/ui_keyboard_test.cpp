@@ -24,12 +24,7 @@ using namespace ayaboshi::ui;
 
 namespace {
 
-// Shown and active, for the keys.
-struct Rig : HandClockRig {
-  Rig() {
-    window.show();
-    window.activateWindow();
-  }
+struct Rig : ShownRig {
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&window, key, modifiers);
   }

@@ -55,6 +55,14 @@ void showOnScreen(MainWindow& window, Widget w) {
   target->show();
 }
 
+// Both windows made, `text` written by the game into `w` on screen: the widget it is in.
+QWidget* writeOnScreen(MainWindow& window, Widget w, const QString& text) {
+  window.port().windowCreated(Window::FinalBonus);
+  showOnScreen(window, w);
+  window.port().setText(w, text.toStdString());
+  return window.port().widget(w);
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -349,11 +357,7 @@ class WindowTest : public QObject {
     QFETCH(int, widget);
     QFETCH(QString, text);
     MainWindow window(RandomSource::seeded(1));
-    window.port().windowCreated(Window::FinalBonus);
-    const auto w = static_cast<Widget>(widget);
-    showOnScreen(window, w);
-    window.port().setText(w, text.toStdString());
-    QWidget* target = window.port().widget(w);
+    QWidget* target = writeOnScreen(window, static_cast<Widget>(widget), text);
     QCOMPARE(textOf(target), text);
     const QFontMetricsF metrics(target->font());
     const double room = qobject_cast<FitButton*>(target) != nullptr
@@ -392,11 +396,8 @@ class WindowTest : public QObject {
     QFETCH(int, widget);
     QFETCH(QString, text);
     MainWindow window(RandomSource::seeded(1));
-    window.port().windowCreated(Window::FinalBonus);
     const auto w = static_cast<Widget>(widget);
-    showOnScreen(window, w);
-    window.port().setText(w, text.toStdString());
-    auto* label = qobject_cast<FitLabel*>(window.port().widget(w));
+    auto* label = qobject_cast<FitLabel*>(writeOnScreen(window, w, text));
     QCOMPARE(label->text(), text);  // the text as the game wrote it
 
     // The ink, in the label's own logical pixels, from a drawing at the screen's density.
