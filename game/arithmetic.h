@@ -8,22 +8,20 @@
 
 namespace ayaboshi {
 
-// To the nearest whole number, halves to the even neighbour. The pot animation calls it at
-// every tick, so it lets the floating-point unit round: in its default mode it rounds every
-// sum to the nearest representable value, halves to even, and from 2^52 on only whole
-// numbers are representable.
-inline double roundHalfEven(double x) {
-  constexpr double kWholeFrom = 0x1p52;
-  if (!(std::fabs(x) < kWholeFrom)) return x;  // whole already (or not a number)
-  const double shift = x < 0 ? -kWholeFrom : kWholeFrom;
-  return (x + shift) - shift;
-}
-
-// roundHalfEven for 0 <= x < 2^52, where it is just the addition and the subtraction: for
-// the pot's count-up, which runs hundreds of steps per game.
+// To the nearest whole number, halves to the even neighbour, for 0 <= x < 2^52. It lets the
+// floating-point unit round: in its default mode it rounds every sum to the nearest
+// representable value, halves to even, and from 2^52 on only whole numbers are
+// representable. The pot's count-up rounds at every step, hundreds of times a game.
 inline double roundHalfEvenNonNegative(double x) {
   constexpr double kWholeFrom = 0x1p52;
   return (x + kWholeFrom) - kWholeFrom;
+}
+
+// The same for any x: halves to even is the same rule on both sides of zero, and from 2^52
+// on every double is whole already.
+inline double roundHalfEven(double x) {
+  if (!(std::fabs(x) < 0x1p52)) return x;  // whole already (or not a number)
+  return x < 0 ? -roundHalfEvenNonNegative(-x) : roundHalfEvenNonNegative(x);
 }
 
 inline int32_t saturate(int64_t v) {
