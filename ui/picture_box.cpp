@@ -32,30 +32,17 @@ QSvgRenderer& renderer(const QString& path) {
   return *r;
 }
 
-QImage renderSvgAt(const QString& path, QSize devicePixels) {
-  return renderSvg(renderer(path), devicePixels);
-}
-
-// The build's drawing of the picture at this scale, if it made one.
-QString prerenderedPath(Picture picture, qreal dpr) {
+// The build's drawing of the picture, when it made one at this scale and size; empty when
+// the build had no font for the art's lettering. The image uses the pixels where the resource
+// lies; the pixmap made of it copies them.
+QImage prerendered(Picture picture, QSize devicePixels, qreal dpr) {
   const auto& scales = kPrerenderedScales;
   const int scale = static_cast<int>(dpr);
   if (scale != dpr || std::find(scales.begin(), scales.end(), scale) == scales.end()) return {};
-  QString path = QStringLiteral(":/prerendered/") + prerenderedFile(picture, scale);
-  // Empty when the build had no font for the art's lettering.
-  return QResource(path).size() > 0 ? path : QString();
-}
-
-// That drawing, when it was made at this size. The pixels stay where the resource lies; the
-// pixmap made of the image copies them.
-QImage prerendered(Picture picture, QSize devicePixels, qreal dpr) {
-  const QString path = prerenderedPath(picture, dpr);
-  if (path.isEmpty()) return {};
-  const QResource resource(path);
+  const QResource resource(QStringLiteral(":/prerendered/") + prerenderedFile(picture, scale));
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
   const QImage image(resource.data(), devicePixels.width(), devicePixels.height(), kPrerenderedFormat);
-  if (resource.compressionAlgorithm() != QResource::NoCompression || resource.size() != image.sizeInBytes())
-    return {};
-  return image;
+  return resource.size() == image.sizeInBytes() ? image : QImage();
 }
 
 QString cacheKey(Picture picture, QSize size, qreal dpr) {
@@ -141,7 +128,7 @@ QPixmap PictureBox::rendered(Picture picture, QSize size, qreal dpr) {
     drawnAhead().erase(ahead);
   } else {
     image = prerendered(picture, devicePixels, dpr);
-    if (image.isNull()) image = renderSvgAt(resourcePath(picture), devicePixels);
+    if (image.isNull()) image = renderSvg(renderer(resourcePath(picture)), devicePixels);
   }
   QPixmap pixmap = QPixmap::fromImage(std::move(image));
   pixmap.setDevicePixelRatio(dpr);
@@ -154,8 +141,8 @@ void PictureBox::renderAhead() {
   const QString key = cacheKey(picture_, size(), dpr);
   if (pixmapCache().contains(key) || drawnAhead().contains(key)) return;
   const QSize devicePixels = devicePixelsOf(size(), dpr);
-  // Unpacking the build's drawing at the first paint is quicker than starting a thread.
-  if (!prerenderedPath(picture_, dpr).isEmpty()) return;
+  // Copying the build's drawing at the first paint is quicker than starting a thread.
+  if (!prerendered(picture_, devicePixels, dpr).isNull()) return;
   static const bool finishOnExit = [] {
     qAddPostRoutine(finishDrawingAhead);
     return true;
