@@ -77,25 +77,30 @@ void FitLabel::setClearSpan(int left, int right) {
   // text may use, on the sides the alignment leaves the text where it was, a counting pot no
   // longer repaints the caption and the rate picture that its box runs under. The label also
   // clips its text to that rectangle, which the fitted text's width never passes.
-  const int w = width();
-  const int clearLeft = std::clamp(left, 0, w);
-  const int clearRight = right < 0 ? 0 : w - std::clamp(right, clearLeft, w);
+  const Edges clear = clearEdges();
+  const int cutLeft = clear.left;
+  const int cutRight = width() - clear.right;
   const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
   if (across & Qt::AlignHCenter) {
-    const int both = std::max(clearLeft, clearRight);
+    const int both = std::max(cutLeft, cutRight);
     setContentsMargins(both, 0, both, 0);
   } else if (across & Qt::AlignRight) {
-    setContentsMargins(clearLeft, 0, 0, 0);
+    setContentsMargins(cutLeft, 0, 0, 0);
   } else {
-    setContentsMargins(0, 0, clearRight, 0);
+    setContentsMargins(0, 0, cutRight, 0);
   }
   fit();
 }
 
-double FitLabel::room() const {
+FitLabel::Edges FitLabel::clearEdges() const {
   const int w = width();
   const int left = std::clamp(clearLeft_, 0, w);
-  const int right = clearRight_ < 0 ? w : std::clamp(clearRight_, left, w);
+  return {left, clearRight_ < 0 ? w : std::clamp(clearRight_, left, w)};
+}
+
+double FitLabel::room() const {
+  const int w = width();
+  const auto [left, right] = clearEdges();
   // The label places a line by whole pixels: a pixel less keeps its rounding inside.
   const int slack = left > 0 || right < w ? 1 : 0;
   const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;

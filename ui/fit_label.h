@@ -49,6 +49,12 @@ class FitLabel : public QLabel {
 
  private:
   void fit();
+  // The clear span's edges in the label's own pixels, inside the label.
+  struct Edges {
+    int left;
+    int right;
+  };
+  Edges clearEdges() const;
 
   FontFit fit_;
   int clearLeft_ = 0;
