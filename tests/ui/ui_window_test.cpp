@@ -485,6 +485,60 @@ class WindowTest : public QObject {
     QCOMPARE(label->font(), shrunk);
   }
 
+  // The fits the build recorded are the ones this font gives from scratch, and the window's
+  // first frame uses them: every caption it shrinks, and only those, is among them.
+  void firstFrameFitsComeFromTheBuild() {
+    MainWindow window(RandomSource::seeded(1));
+    window.show();
+    int shrunk = 0;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+      const auto* label = qobject_cast<const FitLabel*>(widget);
+      const auto* button = qobject_cast<const FitButton*>(widget);
+      if (label == nullptr && button == nullptr) continue;
+      const FontFit& fit = label != nullptr ? label->fontFit() : button->fontFit();
+      const QString text = textOf(const_cast<QWidget*>(widget));
+      const double room = label != nullptr ? label->room() : button->captionRoom();
+      const QString name = widget->objectName();
+      QCOMPARE(widget->font(), fittedFont(fit.design(), text, room));
+      const KnownFit* known = KnownFits::built().find(fit.design(), text, room);
+      QVERIFY2((known != nullptr) == fit.known().has_value(), qPrintable(name));
+      if (known == nullptr) continue;
+      ++shrunk;
+      QCOMPARE(known->points, widget->font().pointSizeF());
+    }
+    QVERIFY(shrunk > 0);  // the title and Change, with this font
+  }
+
+  // A known fit stands for measuring only where this font gives its text the width it had.
+  void aKnownFitNeedsTheWidthItWasFoundWith_data() {
+    QTest::addColumn<double>("widthOff");
+    QTest::addColumn<double>("roomOff");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("same width") << 0.0 << 0.0 << true;
+    QTest::newRow("a 64th wider") << 1.0 / 64 << 0.0 << false;
+    QTest::newRow("a 64th narrower") << -1.0 / 64 << 0.0 << false;
+    QTest::newRow("another room") << 0.0 << 1.0 << false;
+  }
+  void aKnownFitNeedsTheWidthItWasFoundWith() {
+    QFETCH(double, widthOff);
+    QFETCH(double, roomOff);
+    QFETCH(bool, taken);
+    const QFont design = layoutFont(layoutOf(Widget::ProgressiveCaption).pointSize);
+    const QString text = qstr(widgetInfo(Widget::ProgressiveCaption).text);
+    const double room = 313;
+    const QFont fromScratch = fittedFont(design, text, room);
+    QVERIFY(fromScratch.pointSizeF() < design.pointSizeF());
+    // A fit other than the one from scratch, so that the test sees which was taken.
+    QFont other = design;
+    other.setPointSizeF(fromScratch.pointSizeF() - 2);
+    const double width = QFontMetricsF(other).horizontalAdvance(text);
+    KnownFits known;
+    known.add({design.key(), text, room + roomOff, other.pointSizeF(), width + widthOff});
+    // As the game reads them: through the file the build writes.
+    known = KnownFits::fromJson(known.toJson());
+    QCOMPARE(fittedFont(design, text, room, known), taken ? other : fromScratch);
+  }
+
   // A text given while the label is off screen is fitted when the label comes on, both when
   // the window first shows and when a hidden label is shown again.
   void textGivenOffScreenFitsWhenShown() {
