@@ -97,7 +97,9 @@ void FontFit::apply(QWidget& widget, const QString& text, double room) {
   // Labels not shown yet, or never, would load the font at sizes no frame draws.
   if (!widget.isVisible()) return;
   if (room != fittedRoom_ || text != fittedText_) {
-    fitted_ = fittedFont(design_, text, room, KnownFits::built());
+    // Only a widget's first fit can be one the build saw: the first frame's.
+    static const KnownFits none;
+    fitted_ = fittedFont(design_, text, room, fittedRoom_ < 0 ? KnownFits::built() : none);
     fittedText_ = text;
     fittedRoom_ = room;
   }

@@ -30,7 +30,6 @@ class KnownFits {
   QByteArray toJson() const;
   void add(const KnownFit& fit);
   const KnownFit* find(const QFont& design, const QString& text, double room) const;
-  bool isEmpty() const { return fits_.isEmpty(); }
   // The build's, from the resources; none in a program built without them.
   static const KnownFits& built();
 
