@@ -24,8 +24,13 @@ GameDriver::GameDriver(Game& game, Clock clock, QObject* parent)
   if (wakeFd_ >= 0) {
     wake_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
     connect(wake_, &QSocketNotifier::activated, this, [this] {
-      uint64_t expirations = 0;
-      [[maybe_unused]] const auto n = ::read(wakeFd_, &expirations, sizeof expirations);
+      // A tick that runs sets the timerfd again or disarms it, which clears its expiry: a
+      // syscall less per tick. Only a wake-up held back must read it, or it stays readable.
+      if (held()) {
+        uint64_t expirations = 0;
+        [[maybe_unused]] const auto n = ::read(wakeFd_, &expirations, sizeof expirations);
+        return;
+      }
       tick();
     });
   }
@@ -65,8 +70,10 @@ bool GameDriver::input(const std::function<bool()>& action) {
   return reached;
 }
 
+bool GameDriver::held() const { return shutDown_ || modalDepth_ > 0 || busy_ > 0; }
+
 void GameDriver::tick() {
-  if (shutDown_ || modalDepth_ > 0 || busy_ > 0) return;
+  if (held()) return;
   ++busy_;
   game_.advanceTo(gameNow());
   --busy_;

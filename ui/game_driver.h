@@ -56,6 +56,8 @@ class GameDriver : public QObject {
 
  private:
   qint64 raw() const;
+  // Ticks wait: the program is ending, a box is open, or a game call is under way.
+  bool held() const;
   void rearm();
   void stopTimers();
   void armWakeUp(Scheduler::Time due);

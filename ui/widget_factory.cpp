@@ -101,6 +101,9 @@ QWidget* createWidget(Widget w, QWidget* parent) {
   widget->setObjectName(toQString(info.name));
   const PixelRect r = pixels(layout.box);
   widget->setGeometry(r.x, r.y, r.width, r.height);
+  // The forms place every widget by hand. Fixed, a widget's new text no longer asks its
+  // parent, which has no layout, to lay out again: one posted event less per pot step.
+  widget->setFixedSize(r.width, r.height);
   if (info.kind == WidgetKind::Picture || info.kind == WidgetKind::Option)
     widget->setFont(layoutFont(layout.pointSize));
   // Drawn alongside the building of the other widgets, ready for the first frame.
