@@ -6,7 +6,9 @@
 #   bench/window/run.sh [RUNS]        RUNS defaults to 5; each game run plays a whole game (~1 min)
 #
 # Start-up is measured apart, STARTS times each (default 21), the two programs taking turns:
-# single starts on a shared machine vary by tens of percent. Environment: BUILD_DIR (default
+# single starts on a shared machine vary by tens of percent. Their ratio is also given as the
+# median of each pair's ratio, which a drift in the machine's speed between pairs moves less
+# than it moves the two medians. Environment: BUILD_DIR (default
 # build-bench, configured by the bench preset of CMakePresets.json: Release,
 # AYABOSHI_BUILD_BENCH=ON), PLATFORMS (default "offscreen xvfb"), STARTS, IDLE_SECONDS
 # (default 10), PLAY=0 (no game played: no roulette or tick figures for the game, but quick),
@@ -70,9 +72,15 @@ measure() {
   [[ " $* " == *" --first-frame "* ]] && keep='/^startup/'
   awk -v p="$platform" -v n="$name" "NF == 2 && $keep"' { print p "\t" n "\t" $1 "\t" $2 }' \
     "$work/out" >>"$work/results"
+  # Start-ups also by pair: the two programs started back to back share the machine's mood.
+  if [[ $keep == '/^startup/' ]]; then
+    awk -v p="$platform" -v n="$name" -v i="$pair" 'NF == 2 && /^startup/ { print p "\t" n "\t" $1 "\t" $2 "\t" i }' \
+      "$work/out" >>"$work/pairs"
+  fi
 }
 
 : >"$work/results"
+: >"$work/pairs"
 for platform in $platforms; do
   case $platform in
     offscreen) export QT_QPA_PLATFORM=offscreen ;;
@@ -81,6 +89,7 @@ for platform in $platforms; do
   esac
   echo "$platform: $starts starts each" >&2
   for i in $(seq "$starts"); do
+    pair=$platform-$i
     if (( i % 2 )); then
       measure "$platform" bare "$bare" --first-frame; measure "$platform" game "$game" --first-frame
     else
@@ -148,6 +157,26 @@ sort -t$'\t' -k1,1 -k2,2 -k3,3 -k4,4g "$work/results" |
       ticks(p, "tick_light_ms", "Timer16 (roulette)")
     }
   }'
+# The same start-ups, as the median of each pair's ratio game / bare: steadier than the ratio
+# of the two medians when the machine's speed drifts between pairs.
+printf '\nStart-up, the median of the %s pairs'"'"' ratios game / bare (each pair started back to back):\n' "$starts"
+awk -F'\t' '{ v[$1 SUBSEP $3 SUBSEP $5 SUBSEP $2] = $4; k[$1 SUBSEP $3] = 1; i[$1 SUBSEP $3 SUBSEP $5] = 1 }
+  END {
+    name["startup_ms"] = "start-up to first frame"; name["startup_cpu_ms"] = "CPU time to first frame"
+    for (pk in k) {
+      n = 0
+      for (ik in i) {
+        split(ik, a, SUBSEP)
+        if (a[1] SUBSEP a[2] != pk) continue
+        g = v[ik SUBSEP "game"]; b = v[ik SUBSEP "bare"]
+        if (g != "" && b > 0) r[++n] = g / b
+      }
+      for (x = 2; x <= n; x++) { t = r[x]; y = x - 1; while (y > 0 && r[y] > t) { r[y + 1] = r[y]; y-- } r[y + 1] = t }
+      m = n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
+      split(pk, a, SUBSEP)
+      printf "| %-9s | %-38s | %9.2f |\n", a[1], name[a[2]], m
+    }
+  }' "$work/pairs" | sort -t'|' -k2,2 -k3,3r
 if grep -q "^[a-z]*	game	game_over	0" "$work/results"; then
   echo "warning: a game run gave up before its game ended" >&2
 fi
