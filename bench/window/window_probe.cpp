@@ -75,19 +75,23 @@ class Player : public QObject, private ayaboshi::ClockObserver {
     const double late = gameNowPrecise() - static_cast<double>(due);
     (id == TimerId::DealTimer ? dealLate_ : lightLate_).push_back(late);
     if (id != TimerId::RouletteLightTimer || fastDone_) return;
-    // CPU of the first roulette while its lights move every 20 ms.
+    // CPU of the first roulette while its lights move every 20 ms, read at its two ends only,
+    // as the bare window reads its own: a read is a system call, and they cost here.
     if (window_.game().scheduler().interval(id) == ayaboshi::kRouletteFastLight) {
-      const bench::Usage now = bench::usage();
-      if (fastTicks_ == 0) {
-        fastFirst_ = now;
+      if (fastTicks_++ == 0) {
+        fastFirst_ = bench::usage();
         fastFirstNs_ = clock_.nsecsElapsed();
       }
-      fastLast_ = now;
-      fastLastNs_ = clock_.nsecsElapsed();
-      ++fastTicks_;
-    } else if (fastTicks_ > 0) {
-      fastDone_ = true;
     }
+  }
+
+  void timerChanged(TimerId id, bool enabled, int32_t interval) override {
+    // The lights slow down (or stop): the fast phase ends here.
+    if (id != TimerId::RouletteLightTimer || fastTicks_ == 0 || fastDone_) return;
+    if (enabled && interval == ayaboshi::kRouletteFastLight) return;
+    fastLast_ = bench::usage();
+    fastLastNs_ = clock_.nsecsElapsed();
+    fastDone_ = true;
   }
 
   void pressStart() {
@@ -113,7 +117,7 @@ class Player : public QObject, private ayaboshi::ClockObserver {
     bench::print("game_over", gameOver ? 1 : 0);
     bench::print("plays", plays_);
     bench::print("game_rss_kb", static_cast<double>(bench::usage().maxRssKb));
-    if (fastTicks_ > 1) {
+    if (fastDone_ && fastTicks_ > 1) {
       const double seconds = static_cast<double>(fastLastNs_ - fastFirstNs_) / 1e9;
       bench::print("roulette_cpu_pct", (fastLast_.cpuMs - fastFirst_.cpuMs) / 10.0 / seconds);
       bench::print("roulette_wakeups_per_s",
