@@ -41,9 +41,9 @@ PictureBox* card(MainWindow& window, int slot) {
   return qobject_cast<PictureBox*>(window.widget(cardSlot(slot)));
 }
 
-QString textOf(QWidget* w) {
-  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+QString textOf(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
   return {};
 }
 
@@ -496,7 +496,7 @@ class WindowTest : public QObject {
       const auto* button = qobject_cast<const FitButton*>(widget);
       if (label == nullptr && button == nullptr) continue;
       const FontFit& fit = label != nullptr ? label->fontFit() : button->fontFit();
-      const QString text = textOf(const_cast<QWidget*>(widget));
+      const QString text = textOf(widget);
       const double room = label != nullptr ? label->room() : button->captionRoom();
       const QString name = widget->objectName();
       QCOMPARE(widget->font(), fittedFont(fit.design(), text, room));
