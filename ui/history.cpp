@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <atomic>
 
@@ -32,6 +34,8 @@ static_assert(std::size(kMigrations) == History::kSchemaVersion);
 
 // A wait for another game writing at the same moment, in ms.
 constexpr int kBusyTimeout = 5000;
+// SQLite's result code for a file another connection holds.
+constexpr char kSqliteBusy[] = "5";
 
 QString connectionName() {
   static std::atomic<int> next{0};
@@ -86,12 +90,14 @@ bool History::openFile() {
   db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout));
   if (!db.open()) {
     problem_ = QStringLiteral("%1 を開けません（%2）。").arg(path_, db.lastError().text());
+    db = QSqlDatabase();  // the connection can only go once no handle holds it
     close();
     return false;
   }
   open_ = true;
   damaged_ = false;
   if (!prepare()) {
+    db = QSqlDatabase();
     close();
     if (damaged_) moveAside();
     return false;
@@ -135,12 +141,23 @@ bool History::prepare() {
     q.finish();
   }
   // Write-ahead log: a crash at any moment leaves the file with or without the last game.
-  if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-      !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+  if (!useWriteAheadLog(q) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
     problem_ = QStringLiteral("%1 に書き込めません（%2）。").arg(path_, q.lastError().text());
     return false;
   }
   return migrate();
+}
+
+bool History::useWriteAheadLog(QSqlQuery& q) {
+  // Turning a new file over to the log takes it whole for a moment. Of two games doing so at
+  // once, SQLite turns one away at once, without the busy wait (both waiting would deadlock):
+  // that one waits here, then finds the file already turned over.
+  const QDeadlineTimer deadline(kBusyTimeout);
+  for (;;) {
+    if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return true;
+    if (q.lastError().nativeErrorCode() != QLatin1String(kSqliteBusy) || deadline.hasExpired()) return false;
+    QThread::msleep(10);
+  }
 }
 
 bool History::migrate() {

@@ -6,6 +6,8 @@
 
 #include "history_store.h"
 
+class QSqlQuery;
+
 namespace ayaboshi::ui {
 
 class History final : public HistoryStore {
@@ -29,6 +31,7 @@ class History final : public HistoryStore {
  private:
   bool openFile();
   bool prepare();
+  bool useWriteAheadLog(QSqlQuery& q);
   bool migrate();
   void moveAside();
   void close();
