@@ -2,12 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QRadioButton>
 #include <algorithm>
 #include <cmath>
 
 #include "fit_label.h"
 #include "picture_box.h"
+#include "roulette_light.h"
 
 namespace ayaboshi::ui {
 
@@ -53,17 +53,6 @@ QLabel* createLabel(const WidgetInfo& info, const WidgetLayout& layout, QWidget*
   return label;
 }
 
-QRadioButton* createOption(QWidget* parent) {
-  auto* option = new QRadioButton(parent);
-  // A roulette light: the game lights exactly one, the player cannot touch them.
-  option->setAutoExclusive(false);
-  option->setAttribute(Qt::WA_TransparentForMouseEvents);
-  // Not focusable either, but only once the window has put it in its keyboard order.
-  option->setBackgroundRole(QPalette::Window);
-  option->setAutoFillBackground(true);
-  return option;
-}
-
 }  // namespace
 
 QFont layoutFont(double pointSize) {
@@ -95,7 +84,7 @@ QWidget* createWidget(Widget w, QWidget* parent) {
       widget = new FitButton(toQString(info.text), layoutFont(layout.pointSize), parent);
       break;
     case WidgetKind::Picture: widget = new PictureBox(info.picture, parent); break;
-    case WidgetKind::Option: widget = createOption(parent); break;
+    case WidgetKind::Option: widget = new RouletteLight(parent); break;
   }
   // Form2's widgets are "Form2.Label2(0)" for the trace; the window's name is its own.
   widget->setObjectName(toQString(info.name));

@@ -3,6 +3,7 @@
 // and a play clicked through in real time.
 #include <QAbstractButton>
 #include <QAction>
+#include <QBackingStore>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -601,6 +602,74 @@ class WindowTest : public QObject {
                                    .convertToFormat(kPrerenderedFormat);
           QVERIFY2(shown == renderSvg(svg, devicePixels), qPrintable(name));
         }
+      }
+    }
+  }
+
+  // A roulette light copies its looks, so it must show exactly what the style draws for a radio
+  // button: on screen (the window's own pixels), grabbed, and on a surface of any scale, in
+  // every state the game puts it in, and again after its colours change. The two stand at
+  // different places, one of them at odd coordinates, as the lights do.
+  void rouletteLightsLookAsTheStyleDraws() {
+    QWidget window;
+    window.setFixedSize(120, 50);
+    auto* light = qobject_cast<QRadioButton*>(createWidget(rouletteLight(0), &window));
+    QVERIFY(light != nullptr);
+    light->move(9, 13);
+    light->show();  // the lights show only in the roulette
+    auto* plain = new QRadioButton(&window);
+    plain->setAutoExclusive(false);
+    plain->setBackgroundRole(light->backgroundRole());
+    plain->setAutoFillBackground(true);
+    plain->setGeometry(QRect(QPoint(60, 20), light->size()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const auto pixelsAt = [](const QImage& image, const QWidget* w, qreal scale) {
+      return image.copy(QRectF(QPointF(w->pos()) * scale, QSizeF(w->size()) * scale).toRect());
+    };
+    const struct {
+      bool lit;
+      bool enabled;
+      QColor background;  // invalid: the window's own
+    } cases[] = {
+        {false, true, {}},
+        {true, true, {}},
+        {false, true, {}},  // unlit again: the look kept from the first
+        {true, false, {}},
+        {true, true, QColor(0, 128, 64)},
+        {false, true, QColor(0, 128, 64)},
+    };
+    for (const auto& c : cases) {
+      for (QRadioButton* w : {light, plain}) {
+        w->setChecked(c.lit);
+        w->setEnabled(c.enabled);
+        QPalette palette = window.palette();
+        if (c.background.isValid()) palette.setColor(QPalette::Window, c.background);
+        w->setPalette(palette);
+      }
+      const QString what = QStringLiteral("lit %1, enabled %2, background %3")
+                               .arg(c.lit)
+                               .arg(c.enabled)
+                               .arg(c.background.isValid() ? c.background.name() : QStringLiteral("default"));
+      window.repaint();
+      // What the window shows: the image the window's widgets are painted on.
+      QPaintDevice* surface = window.backingStore()->paintDevice();
+      QCOMPARE(surface->devType(), int(QInternal::Image));
+      const QImage screen = *static_cast<QImage*>(surface);
+      const qreal dpr = window.devicePixelRatio();
+      QCOMPARE(screen.size(), window.size() * dpr);
+      QVERIFY2(pixelsAt(screen, light, dpr) == pixelsAt(screen, plain, dpr), qPrintable(what));
+      QVERIFY2(light->grab().toImage() == plain->grab().toImage(), qPrintable(what));
+      for (const qreal scale : {1.0, 1.5, 2.0, 3.0}) {
+        QImage drawn[2];
+        for (int i = 0; i < 2; ++i) {
+          drawn[i] = QImage((QSizeF(light->size()) * scale).toSize(), QImage::Format_RGB32);
+          drawn[i].setDevicePixelRatio(scale);
+          drawn[i].fill(Qt::white);
+          (i == 0 ? static_cast<QWidget*>(light) : plain)->render(&drawn[i]);
+        }
+        QVERIFY2(drawn[0] == drawn[1], qPrintable(what + QStringLiteral(", scale %1").arg(scale)));
       }
     }
   }
