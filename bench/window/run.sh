@@ -72,11 +72,10 @@ measure() {
   [[ " $* " == *" --first-frame "* ]] && keep='/^startup/'
   awk -v p="$platform" -v n="$name" "NF == 2 && $keep"' { print p "\t" n "\t" $1 "\t" $2 }' \
     "$work/out" >>"$work/results"
-  # Start-ups also by pair: the two programs started back to back share the machine's mood.
-  if [[ $keep == '/^startup/' ]]; then
-    awk -v p="$platform" -v n="$name" -v i="$pair" 'NF == 2 && /^startup/ { print p "\t" n "\t" $1 "\t" $2 "\t" i }' \
-      "$work/out" >>"$work/pairs"
-  fi
+  # Start-ups and the roulette also by pair: the two programs run back to back share the
+  # machine's mood.
+  awk -v p="$platform" -v n="$name" -v i="$pair" "NF == 2 && $keep"' && /^(startup|roulette_cpu_pct)/ { print p "\t" n "\t" $1 "\t" $2 "\t" i }' \
+    "$work/out" >>"$work/pairs"
 }
 
 : >"$work/results"
@@ -98,6 +97,7 @@ for platform in $platforms; do
   done
   for i in $(seq "$runs"); do
     echo "$platform run $i/$runs" >&2
+    pair=$platform-run-$i
     # Alternate the order so that a drift in the machine's load hits both alike.
     if (( i % 2 )); then
       measure "$platform" bare "$bare"; measure "$platform" game "$game" "${game_args[@]}"
@@ -157,12 +157,13 @@ sort -t$'\t' -k1,1 -k2,2 -k3,3 -k4,4g "$work/results" |
       ticks(p, "tick_light_ms", "Timer16 (roulette)")
     }
   }'
-# The same start-ups, as the median of each pair's ratio game / bare: steadier than the ratio
-# of the two medians when the machine's speed drifts between pairs.
-printf '\nStart-up, the median of the %s pairs'"'"' ratios game / bare (each pair started back to back):\n' "$starts"
+# The same start-ups and roulettes, as the median of each pair's ratio game / bare: steadier
+# than the ratio of the two medians when the machine's speed drifts between pairs.
+printf '\nThe median of the pairs'"'"' ratios game / bare (each pair run back to back; %s start-ups, %s runs):\n' "$starts" "$runs"
 awk -F'\t' '{ v[$1 SUBSEP $3 SUBSEP $5 SUBSEP $2] = $4; k[$1 SUBSEP $3] = 1; i[$1 SUBSEP $3 SUBSEP $5] = 1 }
   END {
     name["startup_ms"] = "start-up to first frame"; name["startup_cpu_ms"] = "CPU time to first frame"
+    name["roulette_cpu_pct"] = "CPU, roulette at 20 ms"
     for (pk in k) {
       n = 0
       for (ik in i) {
