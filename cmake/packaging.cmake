@@ -1,7 +1,6 @@
 # The Debian package: `cpack -G DEB` in a build directory (scripts/package.sh does it all).
 # It holds what `cmake --install` puts under /usr: the game and ayaboshi-sim (in games/ when
-# configured with -DAYABOSHI_INSTALL_BINDIR=games, as package.sh does), the game's history
-# module (lib/games/ayaboshi in the package preset), their manual pages,
+# configured with -DAYABOSHI_INSTALL_BINDIR=games, as package.sh does), their manual pages,
 # the desktop file, the metainfo, the icon, the copyright file and the changelog.
 set(CPACK_PACKAGE_NAME ayaboshi)
 set(CPACK_PACKAGE_VENDOR "The 綾星カードゲーム developers")

@@ -67,7 +67,7 @@ dpkg-query -W -f='${Package} ${Version} ${Status}\n' ayaboshi
 
 echo "== dpkg -L ayaboshi"
 dpkg -L ayaboshi >"$work/files"
-for f in /usr/games/ayaboshi /usr/games/ayaboshi-sim /usr/lib/games/ayaboshi/ayaboshi-history.so \
+for f in /usr/games/ayaboshi /usr/games/ayaboshi-sim \
          /usr/share/man/man6/ayaboshi.6.gz /usr/share/man/man6/ayaboshi-sim.6.gz \
          /usr/share/doc/ayaboshi/copyright /usr/share/doc/ayaboshi/changelog.gz \
          /usr/share/applications/jp.ayaboshi.CardGame.desktop \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package: a Release build in build-package/ (the package preset; packages
 # for building are installed by setup.sh) with Debian's hardening flags, the programs in
-# /usr/games and the game's history module in /usr/lib/games/ayaboshi, then cpack. Prints the path of the .deb; scripts/check-package.sh checks it with
-# lintian, then installs and tries it.
+# /usr/games, then cpack. Prints the path of the .deb; scripts/check-package.sh checks it
+# with lintian, then installs and tries it.
 #
 #   AYABOSHI_MAINTAINER='Name <address>' scripts/package.sh
 #       the package's Maintainer field; by default the git identity of this tree
@@ -34,8 +34,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 AYABOSHI_PRESET=package AYABOSHI_BUILD_DIR=$build "$top/scripts/setup.sh" \
   "-DAYABOSHI_PACKAGE_MAINTAINER=$maintainer" \
   "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" \
-  "-DCMAKE_MODULE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+  "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
 rm -f "$build"/ayaboshi_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/ayaboshi_*.deb)

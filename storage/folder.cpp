@@ -190,6 +190,12 @@ bool Folder::removed() const {
   return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
 }
 
+bool Folder::holdsFile(std::string_view name) const {
+  struct stat st {};
+  const std::string entry(name);
+  return fd_ >= 0 && ::fstatat(fd_, entry.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
 WriteError replaceFileAtomically(const Folder& folder, std::string_view name, std::string_view contents,
                                  ReplaceOptions options) {
   if (!folder.valid()) return fromErrno(folder.openError());

@@ -31,6 +31,8 @@ class Folder {
   int openError() const { return openError_; }
   // The folder has been removed since it was opened (its link count is zero).
   bool removed() const;
+  // The folder holds a regular file by this name (a symlink to one counts).
+  bool holdsFile(std::string_view name) const;
 
  private:
   explicit Folder(int fd, int error) : fd_(fd), openError_(error) {}

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "extra_windows.h"
 #include "main_window.h"
 #include "picture_box.h"
 #include "probe_common.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   MainWindow window(ayaboshi::RandomSource::seeded(seed));
+  new ayaboshi::ui::ExtraWindows(window);  // as the game has them: their keys are set up at start
 
   Player player(window, clock);
   bench::StartAndIdle phases(&window, options, [&] {

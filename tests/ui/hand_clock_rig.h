@@ -1,8 +1,10 @@
-// The main window on a clock the test moves by hand.
+// The main window, with the extra windows as the game has them, on a clock the test moves by
+// hand.
 #pragma once
 
 #include <QtGlobal>
 
+#include "extra_windows.h"
 #include "main_window.h"
 #include "picture_box.h"
 
@@ -10,6 +12,7 @@ struct HandClockRig {
   HandClockRig() {
     // QCoreApplication::exit outside exec() would make every later box return at once.
     window.port().setExitAction([this] { ++exits; });
+    new ayaboshi::ui::ExtraWindows(window);  // owned by the window
   }
   qint64 clock = 1000;  // any origin: game time counts from the load
   ayaboshi::ui::MainWindow window{ayaboshi::RandomSource::seeded(3), [this] { return clock; }};

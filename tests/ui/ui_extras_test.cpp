@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,7 +17,7 @@
 
 #include "ayaboshi_version.h"
 #include "box_answerer.h"
-#include "extras.h"
+#include "extra_windows.h"
 #include "hand_clock_rig.h"
 #include "hint_window.h"
 #include "odds_command.h"
@@ -30,7 +31,7 @@ using namespace ayaboshi::ui;
 namespace {
 
 struct Rig : ShownRig {
-  Extras& extras() { return *window.findChild<Extras*>(); }
+  ExtraWindows& extras() { return *window.findChild<ExtraWindows*>(); }
 };
 
 // What the trace would print of every widget of the main window.
@@ -52,10 +53,10 @@ QStringList traced(MainWindow& window) {
   return out;
 }
 
-// Whether Qt SQL is in this process: the history module brings it.
-bool sqlLoaded() {
+// Whether Qt's SQLite driver is in this process: it comes when the history is first opened.
+bool sqliteDriverLoaded() {
   QFile maps(QStringLiteral("/proc/self/maps"));
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Sql");
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqsqlite");
 }
 
 // Plays the rig's one play that ends the game, up to the final-bonus window.
@@ -88,8 +89,8 @@ class ExtrasTest : public QObject {
     QVERIFY(rig.extras().statsWindow() == nullptr);
     QVERIFY(rig.extras().hintWindow() == nullptr);
     QVERIFY(rig.extras().aboutWindow() == nullptr);
-    QVERIFY(!QFile::exists(HistoryStore::defaultPath()));
-    QVERIFY(!sqlLoaded());
+    QVERIFY(!QFile::exists(History::defaultPath()));
+    QVERIFY(!sqliteDriverLoaded());
   }
 
   void windowsOpenFromKeysAndMenu_data() {
@@ -109,7 +110,7 @@ class ExtrasTest : public QObject {
     rig.window.driver().input([&] { return rig.game().clickStart(); });
     rig.pass(1500);
     const QStringList before = traced(rig.window);
-    Extras& extras = rig.extras();
+    ExtraWindows& extras = rig.extras();
     const std::array<QAction*, 3> actions{extras.rulesAction(), extras.statsAction(), extras.aboutAction()};
     if (byKey) {
       QVERIFY(QTest::qWaitForWindowActive(&rig.window));
@@ -131,7 +132,7 @@ class ExtrasTest : public QObject {
       QVERIFY(about.contains(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size()))));
       QVERIFY(about.contains(QStringLiteral("MIT")));
       QVERIFY(about.contains(QStringLiteral("kekka.txt")));
-      QVERIFY(about.contains(HistoryStore::defaultPath()));
+      QVERIFY(about.contains(History::defaultPath()));
     }
   }
 
@@ -177,18 +178,17 @@ class ExtrasTest : public QObject {
   }
 
   void finishedGameLandsWithItsRecord() {
-    QFile::remove(HistoryStore::defaultPath());
+    QFile::remove(History::defaultPath());
     Rig rig;
     BoxAnswerer answerer(QMessageBox::Ok);
     endTheGame(rig);
     QVERIFY(rig.game().screen().exists(Window::FinalBonus));
-    QVERIFY(sqlLoaded());
+    QVERIFY(sqliteDriverLoaded());
     QFile kekka(QDir::current().filePath(QStringLiteral("kekka.txt")));
     QVERIFY(kekka.open(QIODevice::ReadOnly));
     const RecordCheck record = checkRecord(kekka.readAll().toStdString());
     QVERIFY(record.valid);
-    // Read back through the module, as the game loads it.
-    const auto rows = loadHistory(HistoryStore::defaultPath())->rows();
+    const auto rows = History(History::defaultPath()).rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].game.recordKind, record.tag);
     QCOMPARE(rows[0].game.recordValue, record.number);
@@ -203,27 +203,19 @@ class ExtrasTest : public QObject {
     QCOMPARE(stats->table()->rowCount(), 1);
   }
 
-  // Without a module that loads, the game ends as always, keeps no history, says why once
+  // Without a history it can use, the game ends as always, keeps no history, says why once
   // and shows the reason in 成績.
-  void gameGoesOnWithoutTheHistoryModule_data() {
-    QTest::addColumn<QString>("module");
-    QTest::addColumn<QString>("reason");
-    const QString missing = dir_.filePath(QStringLiteral("missing/ayaboshi-history.so"));
-    QTest::addRow("missing") << missing << missing;
-    QTest::addRow("not a library") << dir_.filePath(QStringLiteral("garbage.so"))
-                                   << QStringLiteral("garbage.so");
-    QTest::addRow("another library") << QStringLiteral(AYABOSHI_QT_CORE_FILE)
-                                     << QStringLiteral("ayaboshi_history_create_v1");
-  }
-  void gameGoesOnWithoutTheHistoryModule() {
-    QFETCH(QString, module);
-    QFETCH(QString, reason);
-    QFile garbage(dir_.filePath(QStringLiteral("garbage.so")));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write("not a shared object");
-    garbage.close();
-    const QByteArray named = qgetenv("AYABOSHI_HISTORY_MODULE");
-    qputenv("AYABOSHI_HISTORY_MODULE", module.toLocal8Bit());
+  void gameGoesOnWithoutAHistory() {
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    // A file where the history's folder would go: the folder cannot be made.
+    const QString blocked = dir_.filePath(QStringLiteral("blocked"));
+    QVERIFY(QDir().mkpath(blocked));
+    qputenv("XDG_DATA_HOME", blocked.toLocal8Bit());
+    const QString reason = QFileInfo(History::defaultPath()).absolutePath();
+    QVERIFY(QDir().mkpath(QFileInfo(reason).absolutePath()));
+    QFile file(reason);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     QStringList told;
     {
       Rig rig;
@@ -235,12 +227,11 @@ class ExtrasTest : public QObject {
       QTRY_COMPARE(told.size(), 1);
       rig.pass(100);
       QCOMPARE(told.size(), 1);
-      QVERIFY2(told[0].contains(QStringLiteral("モジュール")) && told[0].contains(reason),
-               qPrintable(told[0]));
+      QVERIFY2(told[0].contains(reason), qPrintable(told[0]));
       rig.extras().statsAction()->trigger();
       QVERIFY(rig.extras().statsWindow()->lastGame()->text().contains(reason.toHtmlEscaped()));
     }
-    qputenv("AYABOSHI_HISTORY_MODULE", named);
+    qputenv("XDG_DATA_HOME", data);
   }
 
   void rulesTableShowsTheChancesOfTheOddsCommand() {

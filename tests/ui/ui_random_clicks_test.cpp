@@ -13,6 +13,7 @@
 #include <random>
 
 #include "box_answerer.h"
+#include "extra_windows.h"
 #include "final_bonus_window.h"
 #include "invariants.h"
 #include "main_window.h"
@@ -127,6 +128,7 @@ class RandomClicksTest : public QObject {
   void gameSurvivesRandomClicksAndStillAnswers() {
     constexpr uint64_t kSeed = 20240611;
     MainWindow window(RandomSource::seeded(kSeed));
+    new ExtraWindows(window);
     int exits = 0;
     window.port().setExitAction([&exits] { ++exits; });
     window.show();

@@ -24,7 +24,6 @@
 #include "layout.h"
 #include "main_window.h"
 #include "picture_box.h"
-#include "svg_picture.h"
 #include "widget_factory.h"
 
 using namespace ayaboshi;
@@ -78,6 +77,7 @@ class WindowTest : public QObject {
 
   // The game forwards only changes, so every widget must show what the game believes it
   // shows: the main window's after the load step, the final-bonus window's at creation.
+  // Places, sizes and looks are asDesigned's, against a transcription of its own.
   void everyWidgetMatchesTheGame() {
     MainWindow window(RandomSource::seeded(1));
     // The final-bonus window exists only when the game makes it; make it directly.
@@ -87,7 +87,6 @@ class WindowTest : public QObject {
     for (std::size_t i = 0; i < kWidgetCount; ++i) {
       const auto w = static_cast<Widget>(i);
       const WidgetInfo& creation = kWidgets[i];
-      const WidgetLayout& layout = layoutOf(w);
       const Screen::WidgetState expected =
           creation.window == Window::Main ? window.game().screen().state(w)
                                           : Screen::WidgetState{std::string(creation.text), creation.visible,
@@ -96,39 +95,18 @@ class WindowTest : public QObject {
       QWidget* widget = window.findChild<QWidget*>(name);
       QVERIFY2(widget != nullptr, qPrintable(name));
       QCOMPARE(widget, window.port().widget(w));
-
-      const PixelRect px = pixels(layout.box);
-      QCOMPARE(widget->geometry(), QRect(px.x, px.y, px.width, px.height));
       QVERIFY2(widget->isHidden() == !expected.visible, qPrintable(name));
       QVERIFY2(widget->isEnabled() == expected.enabled, qPrintable(name));
 
       switch (creation.kind) {
-        case WidgetKind::Label: {
-          auto* label = qobject_cast<FitLabel*>(widget);
-          QVERIFY2(label != nullptr, qPrintable(name));
-          QCOMPARE(label->text(), qstr(expected.text));
-          QCOMPARE(label->designPointSize(), layout.pointSize);
-          QCOMPARE(label->font().families().value(0), QStringLiteral("IPAPGothic"));
-          const Qt::Alignment across = layout.align == Align::Center  ? Qt::AlignHCenter
-                                       : layout.align == Align::Right ? Qt::AlignRight
-                                                                      : Qt::AlignLeft;
-          QCOMPARE(label->alignment(), across | Qt::AlignTop);
-          const bool opaque = layout.look == Look::Banner || layout.look == Look::Opaque;
-          QVERIFY2(label->autoFillBackground() == opaque, qPrintable(name));
-          QCOMPARE(label->backgroundRole(),
-                   layout.look == Look::Banner ? QPalette::Button : QPalette::Window);
-          const QColor ink = layout.look == Look::Magenta ? QColor(255, 0, 255) : QColor(Qt::black);
-          QCOMPARE(label->palette().color(QPalette::WindowText), ink);
-          break;
-        }
-        case WidgetKind::Button: {
-          auto* button = qobject_cast<FitButton*>(widget);
-          QVERIFY2(button != nullptr, qPrintable(name));
+        case WidgetKind::Label:
+          QVERIFY2(qobject_cast<FitLabel*>(widget) != nullptr, qPrintable(name));
           QCOMPARE(textOf(widget), qstr(expected.text));
-          if (layout.pointSize > 0) QCOMPARE(button->designPointSize(), layout.pointSize);
-          QCOMPARE(button->font().families().value(0), QStringLiteral("IPAPGothic"));
           break;
-        }
+        case WidgetKind::Button:
+          QVERIFY2(qobject_cast<FitButton*>(widget) != nullptr, qPrintable(name));
+          QCOMPARE(textOf(widget), qstr(expected.text));
+          break;
         case WidgetKind::Picture:
           QVERIFY(qobject_cast<PictureBox*>(widget)->picture() == expected.picture);
           break;
@@ -486,62 +464,6 @@ class WindowTest : public QObject {
     QCOMPARE(label->font(), shrunk);
   }
 
-  // The fits the build recorded are the ones this font gives from scratch, and the window's
-  // first frame uses them: every caption it shrinks, and only those, is among them.
-  void firstFrameFitsComeFromTheBuild() {
-    MainWindow window(RandomSource::seeded(1));
-    window.show();
-    int shrunk = 0;
-    for (const QWidget* widget : window.findChildren<QWidget*>()) {
-      const auto* label = qobject_cast<const FitLabel*>(widget);
-      const auto* button = qobject_cast<const FitButton*>(widget);
-      if (label == nullptr && button == nullptr) continue;
-      const FontFit& fit = label != nullptr ? label->fontFit() : button->fontFit();
-      const QString text = textOf(widget);
-      const double room = label != nullptr ? label->room() : button->captionRoom();
-      const QString name = widget->objectName();
-      QCOMPARE(widget->font(), fittedFont(fit.design(), text, room));
-      const KnownFit* known = KnownFits::built().find(fit.design(), text, room);
-      QVERIFY2((known != nullptr) == fit.known().has_value(), qPrintable(name));
-      if (known == nullptr) continue;
-      ++shrunk;
-      QCOMPARE(known->points, widget->font().pointSizeF());
-    }
-    QVERIFY(shrunk > 0);  // the title and Change, with this font
-  }
-
-  // A known fit stands for measuring only where this font gives its text the width it had.
-  void aKnownFitNeedsTheWidthItWasFoundWith_data() {
-    QTest::addColumn<double>("widthOff");
-    QTest::addColumn<double>("roomOff");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("same width") << 0.0 << 0.0 << true;
-    QTest::newRow("a 64th wider") << 1.0 / 64 << 0.0 << false;
-    QTest::newRow("a 64th narrower") << -1.0 / 64 << 0.0 << false;
-    QTest::newRow("another room") << 0.0 << 1.0 << false;
-  }
-  void aKnownFitNeedsTheWidthItWasFoundWith() {
-    QFETCH(double, widthOff);
-    QFETCH(double, roomOff);
-    QFETCH(bool, taken);
-    const QFont design = layoutFont(layoutOf(Widget::ProgressiveCaption).pointSize);
-    const QString text = qstr(widgetInfo(Widget::ProgressiveCaption).text);
-    const double room = 313;
-    const QFont fromScratch = fittedFont(design, text, room);
-    QVERIFY(fromScratch.pointSizeF() < design.pointSizeF());
-    // A fit other than the one from scratch, so that the test sees which was taken.
-    QFont other = design;
-    other.setPointSizeF(fromScratch.pointSizeF() - 2);
-    const double width = QFontMetricsF(other).horizontalAdvance(text);
-    KnownFits known;
-    known.add({design.key(), text, room + roomOff, other.pointSizeF(), width + widthOff});
-    // As the game reads them: through the file the build writes.
-    known = KnownFits::fromJson(known.toJson());
-    QCOMPARE(fittedFont(design, text, room, known), taken ? other : fromScratch);
-  }
-
-  // A text given while the label is off screen is fitted when the label comes on, both when
-  // the window first shows and when a hidden label is shown again.
   void textGivenOffScreenFitsWhenShown() {
     const QString widest = QStringLiteral("-2147483648");
     MainWindow window(RandomSource::seeded(1));
@@ -578,103 +500,6 @@ class WindowTest : public QObject {
     }
   }
 
-  // The pictures the build drew for the first frame are the art itself, at the boxes' sizes: a
-  // stale or misplaced drawing would show the wrong plate, or blur it.
-  void firstFramePicturesComeDrawnFromTheArt() {
-    const struct {
-      Widget box;
-      std::vector<Picture> pictures;
-    } cases[] = {
-        {Widget::Card0, {Picture::back()}},
-        {Widget::ProgressiveRate, {Picture::rate(0), Picture::rate(1), Picture::rate(2), Picture::rate(3)}},
-    };
-    for (const auto& c : cases) {
-      const PixelRect box = pixels(layoutOf(c.box).box);
-      for (const Picture p : c.pictures) {
-        for (const int scale : kPrerenderedScales) {
-          const QString name = prerenderedFile(p, scale);
-          QVERIFY2(QFile::exists(QStringLiteral(":/prerendered/") + name), qPrintable(name));
-          const QSize devicePixels = QSize(box.width, box.height) * scale;
-          QSvgRenderer svg(PictureBox::resourcePath(p));
-          svg.setAspectRatioMode(Qt::IgnoreAspectRatio);
-          const QImage shown = PictureBox::rendered(p, QSize(box.width, box.height), scale)
-                                   .toImage()
-                                   .convertToFormat(kPrerenderedFormat);
-          QVERIFY2(shown == renderSvg(svg, devicePixels), qPrintable(name));
-        }
-      }
-    }
-  }
-
-  // A roulette light copies its looks, so it must show exactly what the style draws for a radio
-  // button: on screen (the window's own pixels), grabbed, and on a surface of any scale, in
-  // every state the game puts it in, and again after its colours change. The two stand at
-  // different places, one of them at odd coordinates, as the lights do.
-  void rouletteLightsLookAsTheStyleDraws() {
-    QWidget window;
-    window.setFixedSize(120, 50);
-    auto* light = qobject_cast<QRadioButton*>(createWidget(rouletteLight(0), &window));
-    QVERIFY(light != nullptr);
-    light->move(9, 13);
-    light->show();  // the lights show only in the roulette
-    auto* plain = new QRadioButton(&window);
-    plain->setAutoExclusive(false);
-    plain->setBackgroundRole(light->backgroundRole());
-    plain->setAutoFillBackground(true);
-    plain->setGeometry(QRect(QPoint(60, 20), light->size()));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    const auto pixelsAt = [](const QImage& image, const QWidget* w, qreal scale) {
-      return image.copy(QRectF(QPointF(w->pos()) * scale, QSizeF(w->size()) * scale).toRect());
-    };
-    const struct {
-      bool lit;
-      bool enabled;
-      QColor background;  // invalid: the window's own
-    } cases[] = {
-        {false, true, {}},
-        {true, true, {}},
-        {false, true, {}},  // unlit again: the look kept from the first
-        {true, false, {}},
-        {true, true, QColor(0, 128, 64)},
-        {false, true, QColor(0, 128, 64)},
-    };
-    for (const auto& c : cases) {
-      for (QRadioButton* w : {light, plain}) {
-        w->setChecked(c.lit);
-        w->setEnabled(c.enabled);
-        QPalette palette = window.palette();
-        if (c.background.isValid()) palette.setColor(QPalette::Window, c.background);
-        w->setPalette(palette);
-      }
-      const QString what = QStringLiteral("lit %1, enabled %2, background %3")
-                               .arg(c.lit)
-                               .arg(c.enabled)
-                               .arg(c.background.isValid() ? c.background.name() : QStringLiteral("default"));
-      window.repaint();
-      // What the window shows: the image the window's widgets are painted on.
-      QPaintDevice* surface = window.backingStore()->paintDevice();
-      QCOMPARE(surface->devType(), int(QInternal::Image));
-      const QImage screen = *static_cast<QImage*>(surface);
-      const qreal dpr = window.devicePixelRatio();
-      QCOMPARE(screen.size(), window.size() * dpr);
-      QVERIFY2(pixelsAt(screen, light, dpr) == pixelsAt(screen, plain, dpr), qPrintable(what));
-      QVERIFY2(light->grab().toImage() == plain->grab().toImage(), qPrintable(what));
-      for (const qreal scale : {1.0, 1.5, 2.0, 3.0}) {
-        QImage drawn[2];
-        for (int i = 0; i < 2; ++i) {
-          drawn[i] = QImage((QSizeF(light->size()) * scale).toSize(), QImage::Format_RGB32);
-          drawn[i].setDevicePixelRatio(scale);
-          drawn[i].fill(Qt::white);
-          (i == 0 ? static_cast<QWidget*>(light) : plain)->render(&drawn[i]);
-        }
-        QVERIFY2(drawn[0] == drawn[1], qPrintable(what + QStringLiteral(", scale %1").arg(scale)));
-      }
-    }
-  }
-
-  // START, the deal, a hold and the change, clicked in the window on the real clock.
   void aPlayClickedThrough() {
     MainWindow window(RandomSource::seeded(7));
     BoxAnswerer boxes(QMessageBox::No);  // none is expected; never let one block the test

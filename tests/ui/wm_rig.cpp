@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "extra_windows.h"
 #include "final_bonus_window.h"
 #include "main_window.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   real.start();
   // Seed 3: the roulette awards ten bonus plays, the shortest whole game.
   MainWindow window(RandomSource::seeded(3), [&] { return real.elapsed() * rate; });
+  new ExtraWindows(window);
   window.show();
 
   auto* start = qobject_cast<QPushButton*>(window.widget(Widget::StartButton));

@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc != 3) return 2;
-  ayaboshi::ui::History history(QString::fromLocal8Bit(argv[1]));
+  ayaboshi::History history(QString::fromLocal8Bit(argv[1]));
   const long count = std::strtol(argv[2], nullptr, 10);
   for (long i = 0; i < count; ++i) {
     ayaboshi::GameSummary game;

@@ -2,12 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QRadioButton>
 #include <algorithm>
 #include <cmath>
 
 #include "fit_label.h"
 #include "picture_box.h"
-#include "roulette_light.h"
 
 namespace ayaboshi::ui {
 
@@ -53,6 +53,16 @@ QLabel* createLabel(const WidgetInfo& info, const WidgetLayout& layout, QWidget*
   return label;
 }
 
+QRadioButton* createLight(QWidget* parent) {
+  auto* light = new QRadioButton(parent);
+  // A roulette light: the game lights exactly one, the player cannot touch them.
+  light->setAutoExclusive(false);
+  light->setAttribute(Qt::WA_TransparentForMouseEvents);
+  light->setBackgroundRole(QPalette::Window);
+  light->setAutoFillBackground(true);
+  return light;
+}
+
 }  // namespace
 
 QFont layoutFont(double pointSize) {
@@ -84,7 +94,7 @@ QWidget* createWidget(Widget w, QWidget* parent) {
       widget = new FitButton(toQString(info.text), layoutFont(layout.pointSize), parent);
       break;
     case WidgetKind::Picture: widget = new PictureBox(info.picture, parent); break;
-    case WidgetKind::Option: widget = new RouletteLight(parent); break;
+    case WidgetKind::Option: widget = createLight(parent); break;
   }
   // Form2's widgets are "Form2.Label2(0)" for the trace; the window's name is its own.
   widget->setObjectName(toQString(info.name));
@@ -95,8 +105,6 @@ QWidget* createWidget(Widget w, QWidget* parent) {
   widget->setFixedSize(r.width, r.height);
   if (info.kind == WidgetKind::Picture || info.kind == WidgetKind::Option)
     widget->setFont(layoutFont(layout.pointSize));
-  // Drawn alongside the building of the other widgets, ready for the first frame.
-  if (info.kind == WidgetKind::Picture && info.visible) static_cast<PictureBox*>(widget)->renderAhead();
   widget->setEnabled(info.enabled);
   if (!info.visible) widget->hide();
   return widget;

@@ -14,7 +14,6 @@
 #include "history.h"
 
 using namespace ayaboshi;
-using namespace ayaboshi::ui;
 
 namespace {
 
@@ -152,4 +151,4 @@ class HistoryTest : public QObject {
 };
 
 QTEST_GUILESS_MAIN(HistoryTest)
-#include "ui_history_test.moc"
+#include "history_test.moc"

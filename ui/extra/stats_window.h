@@ -7,7 +7,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "history_store.h"
+#include "history.h"
 
 namespace ayaboshi::ui {
 
@@ -43,7 +43,7 @@ class StatsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  StatsWindow(HistoryStore& history, QWidget* owner);
+  StatsWindow(History& history, QWidget* owner);
   // Reads the history again.
   void refresh();
   QLabel* lastGame() const { return lastGame_; }
@@ -53,7 +53,7 @@ class StatsWindow : public QWidget {
  private:
   void exportCsv();
 
-  HistoryStore& history_;
+  History& history_;
   QLabel* lastGame_;
   QLabel* summary_;
   ScoreChart* chart_;

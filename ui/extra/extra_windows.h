@@ -1,7 +1,7 @@
-// What the main window offers beyond the table: 遊び方 (F1), 成績 (F2), ヒント (H) and
-// バージョン情報, from the keys and a right-click menu. Each is a window of its own, owned by
-// the main window and made the first time it is asked for; nothing here runs at start-up but
-// the keys.
+// The player's windows beside the table: 遊び方 (F1), 成績 (F2), ヒント (H) and バージョン情報,
+// opened from the keys and a right-click menu of the main window, and the history that 成績
+// shows and every finished game goes to. Each window is its own, owned by the main window and
+// made the first time it is asked for; nothing here runs at start-up but the keys.
 #pragma once
 
 #include <QAction>
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "hint_window.h"
-#include "history_store.h"
+#include "history.h"
 #include "rules_window.h"
 #include "stats_window.h"
 
@@ -18,12 +18,12 @@ namespace ayaboshi::ui {
 
 class MainWindow;
 
-class Extras : public QObject {
+class ExtraWindows : public QObject {
   Q_OBJECT
 
  public:
-  explicit Extras(MainWindow& window);
-  ~Extras() override;
+  explicit ExtraWindows(MainWindow& window);
+  ~ExtraWindows() override;
 
   void showRules();
   void showStats();
@@ -42,7 +42,7 @@ class Extras : public QObject {
   StatsWindow* statsWindow() const { return statsWindow_; }
   HintWindow* hintWindow() const { return hintWindow_; }
   QWidget* aboutWindow() const { return aboutWindow_; }
-  HistoryStore& history();
+  History& history();
 
   static QString aboutText();
 
@@ -64,7 +64,7 @@ class Extras : public QObject {
   QPointer<StatsWindow> statsWindow_;
   QPointer<HintWindow> hintWindow_;
   QPointer<QWidget> aboutWindow_;
-  std::unique_ptr<HistoryStore> history_;
+  std::unique_ptr<History> history_;
   int hintSetting_ = -1;  // -1: not read yet
   bool told_ = false;
 };

@@ -1,10 +1,6 @@
 #include "fit_label.h"
 
-#include <QFile>
 #include <QFontMetricsF>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -25,59 +21,9 @@ double widestLine(const QFont& font, const QString& text) {
   return widest;
 }
 
-QString keyOf(const QString& font, const QString& text, double room) {
-  return font + QLatin1Char('\n') + QString::number(room, 'g', 17) + QLatin1Char('\n') + text;
-}
-
 }  // namespace
 
-KnownFits KnownFits::fromJson(const QByteArray& json) {
-  KnownFits known;
-  const QJsonArray fits = QJsonDocument::fromJson(json).object().value(QLatin1String("fits")).toArray();
-  for (const QJsonValue& value : fits) {
-    const QJsonObject fit = value.toObject();
-    known.add({fit.value(QLatin1String("font")).toString(), fit.value(QLatin1String("text")).toString(),
-               fit.value(QLatin1String("room")).toDouble(), fit.value(QLatin1String("points")).toDouble(),
-               fit.value(QLatin1String("width")).toDouble()});
-  }
-  return known;
-}
-
-QByteArray KnownFits::toJson() const {
-  QJsonArray fits;
-  for (const KnownFit& fit : fits_) {
-    fits.append(QJsonObject{{QLatin1String("font"), fit.font},
-                            {QLatin1String("text"), fit.text},
-                            {QLatin1String("room"), fit.room},
-                            {QLatin1String("points"), fit.points},
-                            {QLatin1String("width"), fit.width}});
-  }
-  return QJsonDocument(QJsonObject{{QLatin1String("fits"), fits}}).toJson();
-}
-
-void KnownFits::add(const KnownFit& fit) { fits_.insert(keyOf(fit.font, fit.text, fit.room), fit); }
-
-const KnownFit* KnownFits::find(const QFont& design, const QString& text, double room) const {
-  if (fits_.isEmpty()) return nullptr;  // no key to build
-  const auto it = fits_.constFind(keyOf(design.key(), text, room));
-  return it == fits_.cend() ? nullptr : &*it;
-}
-
-const KnownFits& KnownFits::built() {
-  static const KnownFits fits = [] {
-    QFile file(QStringLiteral(":/fits/first-frame.json"));
-    return file.open(QIODevice::ReadOnly) ? fromJson(file.readAll()) : KnownFits();
-  }();
-  return fits;
-}
-
-QFont fittedFont(const QFont& design, const QString& text, double room, const KnownFits& known) {
-  if (const KnownFit* fit = known.find(design, text, room); fit != nullptr && fit->width <= room) {
-    QFont font = design;
-    font.setPointSizeF(fit->points);
-    // Widths are whole 64ths of a pixel: equal means the same font, hinted the same way.
-    if (widestLine(font, text) == fit->width) return font;
-  }
+QFont fittedFont(const QFont& design, const QString& text, double room) {
   QFont font = design;
   const double wanted = widestLine(font, text);
   if (wanted > room && room > 0 && font.pointSizeF() > 0) {
@@ -97,19 +43,11 @@ void FontFit::apply(QWidget& widget, const QString& text, double room) {
   // Labels not shown yet, or never, would load the font at sizes no frame draws.
   if (!widget.isVisible()) return;
   if (room != fittedRoom_ || text != fittedText_) {
-    // Only a widget's first fit can be one the build saw: the first frame's.
-    static const KnownFits none;
-    fitted_ = fittedFont(design_, text, room, fittedRoom_ < 0 ? KnownFits::built() : none);
+    fitted_ = fittedFont(design_, text, room);
     fittedText_ = text;
     fittedRoom_ = room;
   }
   if (fitted_ != widget.font()) widget.setFont(fitted_);
-}
-
-std::optional<KnownFit> FontFit::known() const {
-  if (fittedRoom_ < 0 || fitted_ == design_) return std::nullopt;
-  return KnownFit{design_.key(), fittedText_, fittedRoom_, fitted_.pointSizeF(),
-                  widestLine(fitted_, fittedText_)};
 }
 
 FitLabel::FitLabel(const QString& text, const QFont& designFont, QWidget* parent)

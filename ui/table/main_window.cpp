@@ -15,7 +15,6 @@
 #include <QTranslator>
 #include <chrono>
 
-#include "extras.h"
 #include "final_bonus_window.h"
 #include "frame_placement.h"
 #include "layout.h"
@@ -63,7 +62,6 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
   wireInputs();
   wireKeys();
   nameForScreenReaders();
-  new Extras(*this);  // its windows come when asked for
 
   game_.load();
   driver_.start();

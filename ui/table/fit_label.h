@@ -4,41 +4,12 @@
 #pragma once
 
 #include <QLabel>
-#include <QMap>
 #include <QPushButton>
-#include <optional>
 
 namespace ayaboshi::ui {
 
-// A caption's fit worked out before, with the width of its widest line at the fitted size.
-struct KnownFit {
-  QString font;  // the design font's key()
-  QString text;
-  double room = 0;
-  double points = 0;  // the fitted size
-  double width = 0;
-};
-
-// Fits worked out when the game was built, by showing its window: those of the captions that
-// the first frame shrinks. Fitting a caption from scratch loads the font at its design size and
-// at each size it tries, and loading a size costs more than drawing the caption; a known fit
-// loads only the size it draws. It is taken only where the font at hand gives the text exactly
-// the width it had then, that is, where it is the font the fit was worked out with.
-class KnownFits {
- public:
-  static KnownFits fromJson(const QByteArray& json);
-  QByteArray toJson() const;
-  void add(const KnownFit& fit);
-  const KnownFit* find(const QFont& design, const QString& text, double room) const;
-  // The build's, from the resources; none in a program built without them.
-  static const KnownFits& built();
-
- private:
-  QMap<QString, KnownFit> fits_;  // in order, so that a build writes the same file each time
-};
-
 // `design`, or the largest size below it at which every line of `text` fits in `room` pixels.
-QFont fittedFont(const QFont& design, const QString& text, double room, const KnownFits& known = {});
+QFont fittedFont(const QFont& design, const QString& text, double room);
 
 // A widget's designed font, and its fitting to the widget's text and room.
 class FontFit {
@@ -49,8 +20,6 @@ class FontFit {
   // The same text in the same room is not measured again (a label shown anew, a resize to
   // the same width): the fit depends on nothing else.
   void apply(QWidget& widget, const QString& text, double room);
-  // The fit on screen, if it shrank the font: what the build records for the first frame.
-  std::optional<KnownFit> known() const;
 
  private:
   QFont design_;

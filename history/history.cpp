@@ -8,11 +8,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
 #include <atomic>
 
-namespace ayaboshi::ui {
+namespace ayaboshi {
 
 namespace {
 
@@ -43,6 +44,11 @@ QString connectionName() {
 }
 
 }  // namespace
+
+QString History::defaultPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+         QStringLiteral("/history.sqlite");
+}
 
 History::History(QString path) : path_(std::move(path)), connection_(connectionName()) {}
 
@@ -286,4 +292,4 @@ bool History::exportCsv(const QString& file) {
   return out.commit();
 }
 
-}  // namespace ayaboshi::ui
+}  // namespace ayaboshi

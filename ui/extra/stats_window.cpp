@@ -141,7 +141,7 @@ void ScoreChart::paintEvent(QPaintEvent*) {
              QStringLiteral("最も多い帯 %1 ゲーム").arg(most));
 }
 
-StatsWindow::StatsWindow(HistoryStore& history, QWidget* owner)
+StatsWindow::StatsWindow(History& history, QWidget* owner)
     : QWidget(owner, Qt::Window),
       history_(history),
       lastGame_(new QLabel(this)),

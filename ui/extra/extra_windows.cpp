@@ -1,4 +1,4 @@
-#include "extras.h"
+#include "extra_windows.h"
 
 #include <QDir>
 #include <QEvent>
@@ -31,7 +31,7 @@ QSettings settings() {
 
 }  // namespace
 
-Extras::Extras(MainWindow& window) : QObject(&window), window_(window) {
+ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(window) {
   const auto action = [this](const QString& text, const QKeySequence& key, auto slot) {
     auto* a = new QAction(text, this);
     connect(a, &QAction::triggered, this, slot);
@@ -66,9 +66,9 @@ Extras::Extras(MainWindow& window) : QObject(&window), window_(window) {
   window_.widget(Widget::ChangeButton)->installEventFilter(this);
 }
 
-Extras::~Extras() = default;
+ExtraWindows::~ExtraWindows() = default;
 
-QMenu* Extras::contextMenu() {
+QMenu* ExtraWindows::contextMenu() {
   if (menu_ == nullptr) {
     menu_ = new QMenu(&window_);
     menu_->setObjectName(QStringLiteral("extrasMenu"));
@@ -82,20 +82,20 @@ QMenu* Extras::contextMenu() {
   return menu_;
 }
 
-HistoryStore& Extras::history() {
-  // The module, and Qt SQL with it, is loaded here, the first time: never at start-up.
-  if (!history_) history_ = loadHistory(HistoryStore::defaultPath());
+History& ExtraWindows::history() {
+  // Made, and the file opened, the first time a game ends or 成績 opens.
+  if (!history_) history_ = std::make_unique<History>(History::defaultPath());
   return *history_;
 }
 
-void Extras::showRules() {
+void ExtraWindows::showRules() {
   if (rulesWindow_ == nullptr) rulesWindow_ = new RulesWindow(&window_);
   rulesWindow_->show();
   rulesWindow_->raise();
   rulesWindow_->activateWindow();
 }
 
-void Extras::showStats() {
+void ExtraWindows::showStats() {
   if (statsWindow_ == nullptr) {
     statsWindow_ = new StatsWindow(history(), &window_);
   } else {
@@ -106,7 +106,7 @@ void Extras::showStats() {
   statsWindow_->activateWindow();
 }
 
-QString Extras::aboutText() {
+QString ExtraWindows::aboutText() {
   const QString kekka =
       QDir::current().absoluteFilePath(QString::fromLatin1(kResultsFileName.data(), kResultsFileName.size()));
   return QStringLiteral(
@@ -117,11 +117,10 @@ QString Extras::aboutText() {
              "<p>Qt %2</p>"
              "<p>結果ファイル：%3<br>成績：%4</p>")
       .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
-           QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(),
-           HistoryStore::defaultPath().toHtmlEscaped());
+           QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(), History::defaultPath().toHtmlEscaped());
 }
 
-void Extras::showAbout() {
+void ExtraWindows::showAbout() {
   if (aboutWindow_ == nullptr) {
     aboutWindow_ = new QWidget(&window_, Qt::Dialog);
     aboutWindow_->setObjectName(QStringLiteral("aboutWindow"));
@@ -137,24 +136,24 @@ void Extras::showAbout() {
   aboutWindow_->raise();
 }
 
-bool Extras::hintWanted() {
+bool ExtraWindows::hintWanted() {
   if (hintSetting_ < 0) hintSetting_ = settings().value(kHintKey, false).toBool() ? 1 : 0;
   return hintSetting_ == 1;
 }
 
-void Extras::setHintWanted(bool wanted) {
+void ExtraWindows::setHintWanted(bool wanted) {
   hintSetting_ = wanted ? 1 : 0;
   settings().setValue(kHintKey, wanted);
   hint_->setChecked(wanted);
   updateHint();
 }
 
-bool Extras::eventFilter(QObject* watched, QEvent* event) {
+bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::EnabledChange) updateHint();
   return QObject::eventFilter(watched, event);
 }
 
-void Extras::updateHint() {
+void ExtraWindows::updateHint() {
   const bool waiting = window_.widget(Widget::ChangeButton)->isEnabled() && !window_.game().ended();
   if (waiting && hintWanted()) {
     if (hintWindow_ == nullptr) hintWindow_ = new HintWindow(window_.game(), &window_);
@@ -164,14 +163,14 @@ void Extras::updateHint() {
   }
 }
 
-void Extras::gameEnded(const GameSummary& game) {
-  HistoryStore& h = history();
+void ExtraWindows::gameEnded(const GameSummary& game) {
+  History& h = history();
   const bool added = h.add({QDateTime::currentDateTimeUtc(), game});
   if (!added || !h.movedAside().isEmpty()) tellOnce(h.problem());
   if (statsWindow_ != nullptr && statsWindow_->isVisible()) statsWindow_->refresh();
 }
 
-void Extras::tellOnce(const QString& problem) {
+void ExtraWindows::tellOnce(const QString& problem) {
   if (told_ || problem.isEmpty()) return;
   told_ = true;
   // After the game's own step: the box must not open inside it.

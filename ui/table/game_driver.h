@@ -1,17 +1,14 @@
 // The game's clock on a real screen: game time is ms since the load, less the time spent in
 // message boxes. One wake-up is set for the scheduler's next due tick after every input and
-// every batch of ticks; with nothing due there is none and the game costs no CPU. On Linux,
-// with the real clock, it is a timerfd armed to the nanosecond, so the loop wakes at the due
-// instant; otherwise a single-shot precise timer, which counts whole milliseconds and so
-// wakes up to 2 ms after the tick is due.
+// every batch of ticks; with nothing due there is none and the game costs no CPU. The wake-up
+// is a single-shot precise Qt timer to the tick's due instant; it counts whole milliseconds,
+// so it wakes within a millisecond or two after the tick is due, which nobody can see.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
-
-class QSocketNotifier;
 
 #include "game.h"
 
@@ -25,7 +22,6 @@ class GameDriver : public QObject {
   using Clock = std::function<qint64()>;
 
   explicit GameDriver(Game& game, Clock clock = {}, QObject* parent = nullptr);
-  ~GameDriver() override;
   GameDriver(const GameDriver&) = delete;
   GameDriver& operator=(const GameDriver&) = delete;
 
@@ -59,9 +55,6 @@ class GameDriver : public QObject {
   // Ticks wait: the program is ending, a box is open, or a game call is under way.
   bool held() const;
   void rearm();
-  void stopTimers();
-  void armWakeUp(Scheduler::Time due);
-  qint64 wakeUpLeftNs() const;  // of the timerfd; -1 when disarmed
 
   Game& game_;
   Clock clock_;
@@ -73,8 +66,6 @@ class GameDriver : public QObject {
   int modalDepth_ = 0;
   int busy_ = 0;  // inside a game call: a nested event loop must not run the game again
   bool shutDown_ = false;
-  int wakeFd_ = -1;  // the timerfd, or -1 (an injected clock, or not Linux)
-  QSocketNotifier* wake_ = nullptr;
 };
 
 // Leaves modal time in the scope's lifetime, whatever way the scope ends.

@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QMessageBox>
 
-#include <sys/stat.h>
-
 #include "final_bonus_window.h"
 #include "fit_label.h"
 #include "folder.h"
@@ -134,12 +132,7 @@ std::string QtPort::resultsFilePath() const {
       .toStdString();
 }
 
-bool QtPort::resultsFileExists() const {
-  struct stat st {};
-  const std::string name(kResultsFileName);
-  return resultsFolder_.valid() && ::fstatat(resultsFolder_.fd(), name.c_str(), &st, 0) == 0 &&
-         S_ISREG(st.st_mode);
-}
+bool QtPort::resultsFileExists() const { return resultsFolder_.holdsFile(kResultsFileName); }
 
 void QtPort::exitProgram() {
   if (driver_ != nullptr) driver_->shutdown();

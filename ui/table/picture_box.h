@@ -26,12 +26,11 @@ class PictureBox : public QWidget {
   static QString nameOf(Picture picture);
   // What the picture shows, in words, for screen readers: "楓", "裏", "×5", "指輪 ×50".
   static QString describe(Picture picture);
+  // The picture's SVG inside the art folder: "cards/face07.svg", "cards/back.svg", "rates/rate2.svg".
+  static QString artFile(Picture picture);
   static QString resourcePath(Picture picture);
-  // The picture at size × dpr device pixels; rendered once per (picture, size, dpr).
+  // The picture from its SVG at size × dpr device pixels, kept in QPixmapCache.
   static QPixmap rendered(Picture picture, QSize size, qreal dpr);
-  // Starts drawing the picture at the box's size on a worker thread, for a box that shows
-  // from the start: its first paint then finds it drawn while the window was being built.
-  void renderAhead();
 
  signals:
   void clicked();

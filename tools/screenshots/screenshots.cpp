@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "extras.h"
+#include "extra_windows.h"
 #include "final_bonus_window.h"
 #include "hint_window.h"
 #include "main_window.h"
@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
 
   qint64 clock = 0;
   MainWindow window(RandomSource::seeded(seed), [&clock] { return clock; });
+  auto& extras = *new ExtraWindows(window);
   window.port().setExitAction([] {});
   Game& game = window.game();
   GameDriver& driver = window.driver();
@@ -169,7 +170,6 @@ int main(int argc, char** argv) {
     return fail("cannot write main-window.png");
 
   // The hint beside the same play, as the player sees the two windows.
-  Extras& extras = *window.findChild<Extras*>();
   extras.setHintWanted(true);
   QApplication::processEvents();
   if (extras.hintWindow() == nullptr) return fail("no hint");
