@@ -110,14 +110,14 @@ QString ExtraWindows::aboutText() {
   const QString kekka =
       QDir::current().absoluteFilePath(QString::fromLatin1(kResultsFileName.data(), kResultsFileName.size()));
   return QStringLiteral(
-             "<h3>綾星カードゲーム</h3>"
-             "<p>バージョン %1</p>"
+             "<h3>%1</h3>"
+             "<p>バージョン %2</p>"
              "<p>ライセンス：MIT（LICENSE ファイル）<br>"
              "カードの絵は、このゲームのために描いたゲーム自身のものです。</p>"
-             "<p>Qt %2</p>"
-             "<p>結果ファイル：%3<br>成績：%4</p>")
-      .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
-           QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(), History::defaultPath().toHtmlEscaped());
+             "<p>Qt %3</p>"
+             "<p>結果ファイル：%4<br>成績：%5</p>")
+      .arg(toQString(kAppTitle), toQString(kVersion), QString::fromLatin1(qVersion()), kekka.toHtmlEscaped(),
+           History::defaultPath().toHtmlEscaped());
 }
 
 void ExtraWindows::showAbout() {
@@ -176,7 +176,7 @@ void ExtraWindows::tellOnce(const QString& problem) {
   // After the game's own step: the box must not open inside it.
   QTimer::singleShot(0, this, [this, problem] {
     ModalScope modal(&window_.driver());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("綾星カードゲーム"),
+    QMessageBox box(QMessageBox::Warning, toQString(kAppTitle),
                     QStringLiteral("成績の記録について：\n%1\nゲームはこのまま続けられます。").arg(problem),
                     QMessageBox::Ok, &window_);
     box.exec();

@@ -8,6 +8,7 @@
 
 #include "odds.h"
 #include "picture_box.h"
+#include "port.h"
 #include "rules.h"
 #include "widget_factory.h"
 
@@ -84,7 +85,7 @@ QString chanceText(double chance) {
 
 RulesWindow::RulesWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("rulesWindow"));
-  setWindowTitle(QStringLiteral("遊び方 — 綾星カードゲーム"));
+  setWindowTitle(QStringLiteral("遊び方 — ") + toQString(kAppTitle));
   // Card pictures at twice the pixels they take, or the screen's density if higher: sharp at 200 %.
   dpr_ = std::max<qreal>(2.0, owner != nullptr ? owner->devicePixelRatioF() : 1.0);
   browser_->setOpenLinks(false);

@@ -149,7 +149,7 @@ StatsWindow::StatsWindow(History& history, QWidget* owner)
       chart_(new ScoreChart(this)),
       table_(new QTableWidget(this)) {
   setObjectName(QStringLiteral("statsWindow"));
-  setWindowTitle(QStringLiteral("成績 — 綾星カードゲーム"));
+  setWindowTitle(QStringLiteral("成績 — ") + toQString(kAppTitle));
   lastGame_->setObjectName(QStringLiteral("lastGame"));
   summary_->setObjectName(QStringLiteral("summary"));
   lastGame_->setTextFormat(Qt::RichText);

@@ -70,7 +70,6 @@ struct Rgb {
 inline constexpr Rgb kMainBackground{255, 224, 192};
 inline constexpr Rgb kMagentaText{255, 0, 255};
 
-inline constexpr std::string_view kMainTitle = "綾星カードゲーム";
 inline constexpr std::string_view kFinalBonusTitle = "ぼーなす";
 inline constexpr std::string_view kFinalBonusName = "Form2";
 inline constexpr std::string_view kQuitAction = "syur";

@@ -46,7 +46,7 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
       random_(std::move(random)),
       game_(port_, random_),
       driver_(game_, std::move(clock)) {
-  setWindowTitle(toQString(kMainTitle));
+  setWindowTitle(toQString(kAppTitle));
   buildMenu();
   buildClientArea();
   // Fixed frame: the window is exactly the menu bar over the client area.
