@@ -47,8 +47,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # ayaboshi_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The window needs the Qt 6 Widgets and Svg runtime and its platform plugins, and a Japanese
-# font: without one every caption is empty boxes.
+# The window needs the Qt 6 Widgets and Svg runtime and its platform plugins, Qt's Japanese
+# translations for the boxes' buttons, the SQLite driver for the history, and a Japanese font:
+# without one every caption is empty boxes.
 set(ayaboshi_runtime_depends
     "qt6-qpa-plugins, qt6-translations-l10n, libqt6sql6-sqlite, fonts-ipafont-gothic | fonts-noto-cjk")
 find_program(AYABOSHI_DPKG_SHLIBDEPS dpkg-shlibdeps)
