@@ -3,6 +3,7 @@
 namespace ayaboshi {
 
 std::array<bool, 3> HoldTable::holds(Middle middle, const std::array<CardKind, 3>& dealt) {
+  if (!remember_) return bestHolds(middle, dealt);
   const std::size_t key =
       (static_cast<std::size_t>(middle) * kKindCount + static_cast<std::size_t>(dealt[0])) * kKindCount +
       static_cast<std::size_t>(dealt[2]);
