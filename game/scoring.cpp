@@ -182,17 +182,12 @@ void Game::potTick() {
 
 void Game::stepPot(int64_t steps) {
   // Each step's sum rounded to a whole number, kept as a double between steps (whole numbers
-  // below the ceiling are exact in it). The pot and its step are never negative, which
-  // makes the rounding cheap; anything else takes the general way.
+  // below the ceiling are exact in it).
   double pot = s_.progressivePot;
   const double step = s_.potStep;
   for (int64_t i = 0; i < steps; ++i) {
     const double v = pot + step;
-    if (v >= kProgressivePotCeiling) {
-      pot = kProgressivePotCeiling;
-    } else {
-      pot = v >= 0 ? roundHalfEvenNonNegative(v) : roundHalfEven(v);
-    }
+    pot = v >= kProgressivePotCeiling ? kProgressivePotCeiling : roundHalfEven(v);
   }
   s_.progressivePot = static_cast<int32_t>(pot);
   s_.potTicks = static_cast<int16_t>(s_.potTicks + steps);
