@@ -83,10 +83,7 @@ namespace {
 // Game `index`'s own seed: a full mix of the seed and the index, so that the games' random
 // sequences neither depend on which thread plays them nor run into each other.
 uint64_t gameSeed(uint64_t seed, int64_t index) {
-  uint64_t z = seed ^ ((static_cast<uint64_t>(index) + 1) * 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31U);
+  return splitMixOutput(seed ^ ((static_cast<uint64_t>(index) + 1) * kSplitMixIncrement));
 }
 
 // Plays game `index` whole, from the window's load to its end, adding its figures to r.
