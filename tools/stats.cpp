@@ -15,6 +15,7 @@
 #include "game.h"
 #include "results_file.h"
 #include "rules.h"
+#include "statistics.h"
 
 namespace ayaboshi {
 
@@ -205,15 +206,11 @@ Summary summarise(std::vector<int64_t> v) {
   Summary s;
   if (v.empty()) return s;
   std::sort(v.begin(), v.end());
-  double sum = 0;
-  for (const int64_t x : v) sum += static_cast<double>(x);
-  s.mean = sum / static_cast<double>(v.size());
-  const std::size_t n = v.size();
-  s.median = n % 2 == 1 ? static_cast<double>(v[n / 2])
-                        : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
+  s.mean = mean(v);
+  s.median = medianOfSorted(v);
   double squares = 0;
   for (const int64_t x : v) squares += (static_cast<double>(x) - s.mean) * (static_cast<double>(x) - s.mean);
-  s.spread = std::sqrt(squares / static_cast<double>(n));
+  s.spread = std::sqrt(squares / static_cast<double>(v.size()));
   s.lowest = v.front();
   s.highest = v.back();
   return s;
