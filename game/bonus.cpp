@@ -7,8 +7,6 @@
 
 namespace ayaboshi {
 
-namespace {}  // namespace
-
 // ---- banners ----
 
 void Game::heroineBannerTick() { bannerTick(TimerId::HeroineBannerTimer, Widget::HeroineChanceBanner); }

@@ -10,8 +10,6 @@
 
 namespace ayaboshi {
 
-namespace {}  // namespace
-
 // ---- evaluation ----
 
 void Game::evaluateHand() {
