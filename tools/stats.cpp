@@ -106,7 +106,7 @@ std::optional<std::string> playGame(const StatsOptions& options, int64_t index, 
     if (player.fault()) break;
     if (player.startedPlay()) {
       ++r.plays;
-      if (game.state().bonusPlaysLeft > 0) {
+      if (game.state().bonusPlay()) {
         ++r.bonusPlays;
         ++r.bonusFaces[game.state().bonusFaceSelector];
       }
