@@ -8,21 +8,9 @@
 
 namespace ayaboshi {
 
-// To the nearest whole number, halves to the even neighbour, for 0 <= x < 2^52. It lets the
-// floating-point unit round: in its default mode it rounds every sum to the nearest
-// representable value, halves to even, and from 2^52 on only whole numbers are
-// representable. The pot's count-up rounds at every step, hundreds of times a game.
-inline double roundHalfEvenNonNegative(double x) {
-  constexpr double kWholeFrom = 0x1p52;
-  return (x + kWholeFrom) - kWholeFrom;
-}
-
-// The same for any x: halves to even is the same rule on both sides of zero, and from 2^52
-// on every double is whole already.
-inline double roundHalfEven(double x) {
-  if (!(std::fabs(x) < 0x1p52)) return x;  // whole already (or not a number)
-  return x < 0 ? -roundHalfEvenNonNegative(-x) : roundHalfEvenNonNegative(x);
-}
+// To the nearest whole number, halves to the even neighbour: the floating-point unit's
+// rounding in its default mode, which nothing in the program changes.
+inline double roundHalfEven(double x) { return std::nearbyint(x); }
 
 inline int32_t saturate(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

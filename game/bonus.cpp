@@ -7,8 +7,6 @@
 
 namespace ayaboshi {
 
-namespace {}  // namespace
-
 // ---- banners ----
 
 void Game::heroineBannerTick() { bannerTick(TimerId::HeroineBannerTimer, Widget::HeroineChanceBanner); }
@@ -53,7 +51,7 @@ void Game::threeCardRevealTick() {
   s_.threeCardFactor *= kFactorOfStep[static_cast<std::size_t>(step)];
   if (s_.threeCardSlot == 2) {
     // The number cards replace the settled multiplier; a bonus face still counts.
-    s_.multiplier = s_.bonusPlaysLeft < 1 ? s_.threeCardFactor : s_.bonusFaceValue * s_.threeCardFactor;
+    s_.multiplier = !s_.bonusPlay() ? s_.threeCardFactor : s_.bonusFaceValue * s_.threeCardFactor;
     start(TimerId::SettlementTimer);
     stop(TimerId::ThreeCardRevealTimer);
   }
@@ -94,14 +92,14 @@ void Game::startRoulette() {
 
 void Game::lightTick() {
   --s_.rouletteStepsLeft;
-  s_.roulettePosition = static_cast<int16_t>(s_.roulettePosition + (s_.rouletteDirection == 1 ? 1 : -1));
+  s_.roulettePosition = static_cast<int16_t>(s_.roulettePosition + (s_.rouletteMovesRight() ? 1 : -1));
   screen_.light(s_.roulettePosition);
   if (s_.roulettePosition == kRouletteLights - 1) {
     s_.rouletteDirection = 2;
   } else if (s_.roulettePosition == 0) {
     s_.rouletteDirection = 1;
   }
-  if (s_.rouletteTease == 1 && s_.rouletteStepsLeft == 1) {
+  if (s_.rouletteTeases() && s_.rouletteStepsLeft == 1) {
     scheduler_.setInterval(TimerId::RouletteLightTimer, kRouletteTeaseRest);
   } else if (s_.rouletteStepsLeft == s_.rouletteFirstSlowdown) {
     scheduler_.setInterval(TimerId::RouletteLightTimer, kRouletteSlowLight);
@@ -155,7 +153,7 @@ void Game::chooseBonusFace() {
     }
   }
   // The play after a ring play always gets the 500 card.
-  if (s_.ringState == 1) s_.bonusFaceSelector = kSelectorFiveHundred;
+  if (s_.afterRingPlay()) s_.bonusFaceSelector = kSelectorFiveHundred;
   s_.bonusFaceValue = bonusFace(s_.bonusFaceSelector).value;
   if (s_.bonusFaceSelector == kSelectorCharm) s_.charmInPlay = 1;
   if (s_.bonusFaceSelector == kSelectorRing) s_.ringState = 2;

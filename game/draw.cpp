@@ -10,8 +10,8 @@ void Game::drawChangeCard() { drawCard(s_.changeSlot, kRedrawHeroineThreshold); 
 
 void Game::drawCard(int16_t slot, int16_t heroineThreshold) {
   random_.reseed();
-  const int16_t rolled = s_.heroineChanceActive == 1 ? roll(kHeroineChanceDrawRoll) : roll(kDrawRoll);
-  s_.drawRoll = decidedRoll(rolled, slot, s_.ringState == 1, s_.bonusPlaysLeft > 0, s_.bonusFaceSelector);
+  const int16_t rolled = s_.heroineChance() ? roll(kHeroineChanceDrawRoll) : roll(kDrawRoll);
+  s_.drawRoll = decidedRoll(rolled, slot, s_.afterRingPlay(), s_.bonusPlay(), s_.bonusFaceSelector);
   CardKind kind = 0;
   FaceIndex face = 0;
   if (s_.drawRoll > kBonusRollBase) {
@@ -19,7 +19,7 @@ void Game::drawCard(int16_t slot, int16_t heroineThreshold) {
   } else {
     s_.drawnKind = kindOfRoll(s_.drawRoll, heroineThreshold);
     // The charm's memory steers every rolled card, whatever the roll gave.
-    if (s_.charmKinds[0] != kNoCharmMemory) {
+    if (s_.charmMemory()) {
       s_.drawnKind = s_.charmKinds[static_cast<std::size_t>(roll(kCharmMemoryRoll))];
     }
     kind = s_.drawnKind;

@@ -30,11 +30,11 @@ std::string_view writeFailureReason(WriteError error) {
 void Game::postPlayTick() {
   if (s_.postPlayTicks == 1) {
     showCardBacks();
-    if (s_.bonusPlaysLeft < 2 && s_.kaedeBonusPending == 0) --s_.playsLeft;
+    if (s_.bonusPlaysLeft < 2 && !s_.kaedeBonusWaiting()) --s_.playsLeft;
   }
   if (s_.playsLeft == 0) endGame();
   if (s_.postPlayTicks == 2) {
-    if (s_.heroineChanceActive != 1 && s_.kaedeBonusPending != 1) reopenPlay();
+    if (!s_.heroineChance() && !s_.kaedeBonusWaiting()) reopenPlay();
     stop(TimerId::PostPlayTimer);
   }
   ++s_.postPlayTicks;
@@ -84,7 +84,7 @@ void Game::endGame() {
   summary_.finalBonus = total;
   // A score near the top of its range stops there rather than wrapping into the negative.
   s_.gameScore = saturatingAdd(s_.gameScore, total);
-  if (s_.gameRecordPending == 1) writeGameRecord();
+  if (s_.gameRecordDue()) writeGameRecord();
   port_.gameEnded(summary_);
   summary_ = {};
   s_.gameRecordPending = 1;

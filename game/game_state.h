@@ -68,7 +68,7 @@ struct GameState {
   int16_t rouletteTarget = 0;
   int16_t bonusPlaysAwarded = 0;
   int16_t roulettePosition = 0;
-  int16_t rouletteDirection = 0;
+  int16_t rouletteDirection = 0;  // 1 to the right, 2 to the left
   int16_t rouletteStepsLeft = 0;
   int16_t rouletteFirstSlowdown = 0;
   int16_t rouletteSecondSlowdown = 0;
@@ -78,6 +78,27 @@ struct GameState {
   int32_t gameScore = 0;
   int16_t gameRecordPending = 1;
   std::array<int16_t, 3> finalBonusCounts{0, 0, 0};
+
+  // --- what the flags and counters above say ---
+  // The ring in the middle: it counts as no 楓, and the ring hands can come.
+  bool ringPlay() const { return ringState == 2; }
+  // The play after a ring play: 椿 and 千草 on the left and right, the 500 card in the middle.
+  bool afterRingPlay() const { return ringState == 1; }
+  bool charmPlay() const { return charmInPlay == 1; }
+  // Every rolled card is one of the three kinds the charm play before remembered.
+  bool charmMemory() const { return charmKinds[0] != kNoCharmMemory; }
+  bool bonusPlay() const { return bonusPlaysLeft > 0; }
+  bool heroineChance() const { return heroineChanceActive == 1; }
+  // The 楓ぼーなす banner and roulette run or are about to: START waits for them.
+  bool kaedeBonusWaiting() const { return kaedeBonusPending == 1; }
+  bool holdsEnabled() const { return holdEnabled == 1; }
+  // A pot was paid out: it starts again from its start value at the next other hand.
+  bool progressivePotPaid() const { return progressivePaidPending == 1; }
+  bool bewitchedPotPaid() const { return bewitchedPaidPending == 1; }
+  // The game's end writes the game record (not after a stop at the payout limit).
+  bool gameRecordDue() const { return gameRecordPending == 1; }
+  bool rouletteTeases() const { return rouletteTease == 1; }
+  bool rouletteMovesRight() const { return rouletteDirection == 1; }
 };
 
 // The real field in its shortest round-trip form.

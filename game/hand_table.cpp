@@ -37,7 +37,7 @@ constexpr std::array<HandRow, 33> kHandTable{{
          Pays::PieDayPrize),
     paid(R::KaedeLegend, "楓伝説（楓＋ハト＋長靴）", one(Kaede, Boots, Pigeon), Pays::ProgressivePot),
     paid(R::PigeonKaede, "ハト楓（ハト＋楓＋義弘）", one(Kaede, Yoshihiro, Pigeon), Pays::PigeonPrize),
-    row(R::ComradesDay, "仲間記念日（楓＋千草＋康介）", Needs::Cards, one(Kaede, Chigusa, Kosuke), 3000),
+    row(R::FriendsDay, "仲間記念日（楓＋千草＋康介）", Needs::Cards, one(Kaede, Chigusa, Kosuke), 3000),
     row(R::PieKitchen, "ミートパイ製作現場（ミートパイ＋楓＋椿）", Needs::Cards, one(Kaede, Tsubaki, MeatPie),
         1000),
     row(R::BestFriendTriangle, "親友との三角関係（千草＋楓＋義弘）", Needs::Cards,

@@ -20,7 +20,7 @@ enum class HandRank : int16_t {
   PieDay = 5,                   // ミートパイ記念日
   KaedeLegend = 6,              // 楓伝説
   PigeonKaede = 7,              // ハト楓
-  ComradesDay = 8,              // 仲間記念日
+  FriendsDay = 8,               // 仲間記念日
   PieKitchen = 9,               // ミートパイ製作現場
   BestFriendTriangle = 11,      // 親友との三角関係
   SistersMatch = 12,            // 姉妹勝負

@@ -229,14 +229,14 @@ PlayConditions averagePlay(Middle middle) {
 
 PlayConditions currentPlay(const GameState& s) {
   PlayConditions play;
-  play.bonusPlay = s.bonusPlaysLeft > 0;
+  play.bonusPlay = s.bonusPlay();
   play.bonusFaceSelector = s.bonusFaceSelector;
   play.bonusFaceValue = play.bonusPlay ? s.bonusFaceValue : int16_t{1};
-  play.ringInPlay = s.ringState == 2;
-  play.charmInPlay = s.charmInPlay == 1;
-  play.afterRingPlay = s.ringState == 1;
-  play.heroineChance = s.heroineChanceActive == 1;
-  play.charmMemory = s.charmKinds[0] != kNoCharmMemory;
+  play.ringInPlay = s.ringPlay();
+  play.charmInPlay = s.charmPlay();
+  play.afterRingPlay = s.afterRingPlay();
+  play.heroineChance = s.heroineChance();
+  play.charmMemory = s.charmMemory();
   if (play.charmMemory) play.charmKinds = s.charmKinds;
   play.savedMultiplier = s.savedMultiplier;
   play.repeatRank = s.repeatRank;

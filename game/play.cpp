@@ -38,7 +38,7 @@ bool Game::clickChange() {
 bool Game::clickCard(int slot) {
   if (ended_ || slot < 0 || slot >= kSlotCount || !screen_.clickable(cardSlot(slot))) return false;
   s_.clickedSlot = static_cast<int16_t>(slot);
-  if (s_.holdEnabled == 1) toggleHold();
+  if (s_.holdsEnabled()) toggleHold();
   return true;
 }
 
@@ -111,7 +111,7 @@ void Game::startPlay() {
     if (s_.bonusPlaysLeft > 0) chooseBonusFace();
   }
   ++summary_.plays;
-  if (s_.bonusPlaysLeft > 0) ++summary_.bonusPlays;
+  if (s_.bonusPlay()) ++summary_.bonusPlays;
   screen_.setNumber(Widget::BonusPlaysLeft, s_.bonusPlaysLeft);
   if (s_.bonusPlaysLeft == 0) screen_.setVisible(Widget::BonusPlaysLeft, false);
   s_.kindCounts.fill(0);
@@ -130,7 +130,7 @@ void Game::dealTick() {
   drawDealCard();
   ++s_.dealSlot;
   requestFinalBonusClose();
-  if (s_.dealSlot == 3) {
+  if (s_.dealSlot == kSlotCount) {
     screen_.setEnabled(Widget::ChangeButton, true);
     stop(TimerId::DealTimer);
   }
@@ -150,22 +150,22 @@ void Game::change() {
   const auto unheld = std::find(s_.holdMarks.begin(), s_.holdMarks.begin() + kSlotCount, 0);
   s_.firstUnheldSlot = static_cast<int16_t>(unheld - s_.holdMarks.begin());
   s_.dealSlot = s_.firstUnheldSlot;
-  if (s_.dealSlot < 3) start(TimerId::TurnDownTimer);
-  s_.cardsToChange = 3;
+  if (s_.dealSlot < kSlotCount) start(TimerId::TurnDownTimer);
+  s_.cardsToChange = kSlotCount;
   s_.changeSlot = s_.firstUnheldSlot;
   s_.changeDelayTicks = 0;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (screen_.state(holdCaption(slot)).text == kHoldCaption) --s_.cardsToChange;
   }
   scheduler_.setInterval(TimerId::ChangeWaitTimer, kChangeWaitPerCard * s_.cardsToChange);
-  start(s_.changeSlot >= 3 ? TimerId::TallyTimer : TimerId::ChangeWaitTimer);
+  start(s_.changeSlot >= kSlotCount ? TimerId::TallyTimer : TimerId::ChangeWaitTimer);
 }
 
 int16_t Game::nextUnheldSlot(int16_t slot) const {
-  // The fourth mark is always 0, so the scan ends at 3 without reading past it.
+  // The fourth mark is always 0: the scan stops at kSlotCount without reading beyond the marks.
   if (s_.holdMarks[static_cast<std::size_t>(slot) + 1] == 0) return static_cast<int16_t>(slot + 1);
   if (s_.holdMarks[static_cast<std::size_t>(slot) + 2] == 0) return static_cast<int16_t>(slot + 2);
-  return 3;
+  return kSlotCount;
 }
 
 void Game::turnDownTick() {
@@ -173,7 +173,7 @@ void Game::turnDownTick() {
     screen_.setPicture(cardSlot(s_.dealSlot), Picture::back());
   }
   s_.dealSlot = nextUnheldSlot(s_.dealSlot);
-  if (s_.dealSlot == 3) stop(TimerId::TurnDownTimer);
+  if (s_.dealSlot == kSlotCount) stop(TimerId::TurnDownTimer);
 }
 
 void Game::changeWaitTick() {
@@ -188,7 +188,7 @@ void Game::changeWaitTick() {
 void Game::redrawTick() {
   drawChangeCard();
   s_.changeSlot = nextUnheldSlot(s_.changeSlot);
-  if (s_.changeSlot == 3) {
+  if (s_.changeSlot == kSlotCount) {
     start(TimerId::TallyTimer);
     stop(TimerId::RedrawTimer);
   }
@@ -208,7 +208,7 @@ void Game::tallyHand() {
   for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
     const CardKind k = s_.slotKinds[slot];
     ++s_.kindCounts[static_cast<std::size_t>(k)];
-    s_.charmKinds[slot] = s_.charmInPlay == 1 ? k : kNoCharmMemory;
+    s_.charmKinds[slot] = s_.charmPlay() ? k : kNoCharmMemory;
   }
   evaluateHand();
   // After トリプルヒロインズ the ヒロインチャンス banner starts the pause when it ends.
@@ -240,7 +240,7 @@ void Game::showCardBacks() {
 
 void Game::turnCardsDown() {
   showCardBacks();
-  if (s_.kaedeBonusPending == 0) enableStart();
+  if (!s_.kaedeBonusWaiting()) enableStart();
 }
 
 }  // namespace ayaboshi

@@ -4,18 +4,6 @@
 
 namespace ayaboshi {
 
-namespace {
-
-// SplitMix64: a small, fast generator whose every output is a full mix of its state.
-uint64_t splitMix(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31U);
-}
-
-}  // namespace
-
 RandomSource::RandomSource(uint64_t seed, Clock clock) : state_(seed), clock_(clock) {}
 
 RandomSource RandomSource::clockSeeded(Clock clock) {

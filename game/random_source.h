@@ -35,6 +35,17 @@ class RandomSource {
   std::deque<float> scripted_;
 };
 
+// SplitMix64, the generator behind the seeded sequences: a small, fast generator whose every
+// output is a full mix of its state. Each step adds the increment to the state.
+inline constexpr uint64_t kSplitMixIncrement = 0x9E3779B97F4A7C15ULL;
+// The mix of a state into an output; also a good mix of any 64 bits on its own.
+constexpr uint64_t splitMixOutput(uint64_t z) {
+  z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31U);
+}
+constexpr uint64_t splitMix(uint64_t& state) { return splitMixOutput(state += kSplitMixIncrement); }
+
 // floor((hi - lo + 1) * r) + lo; never leaves [lo, hi], whatever r below 1 comes.
 int16_t randomInRange(RandomSource& random, int16_t lo, int16_t hi);
 

@@ -224,7 +224,8 @@ inline constexpr auto kDecimalDigits = [] {
 }();
 }  // namespace detail
 
-// The decimal text of a constant, made at compile time (for the creation texts of labels).
+// The decimal text of a constant, made at compile time (for the creation texts of labels, in
+// the widget table). By hand, as std::to_chars cannot run at compile time before C++23.
 template <int64_t V>
 inline constexpr std::string_view kDecimalText{detail::kDecimalDigits<V>.data(),
                                                detail::kDecimalDigits<V>.size()};

@@ -10,16 +10,14 @@
 
 namespace ayaboshi {
 
-namespace {}  // namespace
-
 // ---- evaluation ----
 
 void Game::evaluateHand() {
-  if (s_.ringState == 2) --s_.kindCounts[kind::Kaede];  // the ring is no 楓
-  s_.handRank = rankHand(s_.kindCounts, s_.ringState == 2, s_.charmInPlay == 1);
+  if (s_.ringPlay()) --s_.kindCounts[kind::Kaede];  // the ring is no 楓
+  s_.handRank = rankHand(s_.kindCounts, s_.ringPlay(), s_.charmPlay());
   if (s_.handRank < summary_.bestHand) summary_.bestHand = s_.handRank;
   screen_.setText(Widget::HandText, handRow(s_.handRank).text);
-  port_.handEvaluated(s_.handRank, s_.bonusPlaysLeft == 0 && s_.heroineChanceActive == 0);
+  port_.handEvaluated(s_.handRank, !s_.bonusPlay() && !s_.heroineChance());
   sideEffectsBeforeSettlement();
   settleHand();
   sideEffectsAfterSettlement();
@@ -29,8 +27,8 @@ void Game::sideEffectsBeforeSettlement() {
   if (s_.handRank == HandRank::KaedeLegend) s_.progressivePaidPending = 1;
   if (s_.handRank == HandRank::BewitchedMan) s_.bewitchedPaidPending = 1;
   if (s_.ringState > 0) --s_.ringState;
-  if (s_.handRank != HandRank::KaedeLegend && s_.progressivePaidPending == 1) resetProgressivePot();
-  if (s_.handRank != HandRank::BewitchedMan && s_.bewitchedPaidPending == 1) resetBewitchedPot();
+  if (s_.handRank != HandRank::KaedeLegend && s_.progressivePotPaid()) resetProgressivePot();
+  if (s_.handRank != HandRank::BewitchedMan && s_.bewitchedPotPaid()) resetBewitchedPot();
   if (s_.handRank == HandRank::TripleHeroines) {
     startHeroineChance();
   } else {
@@ -42,7 +40,7 @@ void Game::settleHand() {
   s_.charmInPlay = 0;
   s_.multiplier = repeatMultiplier(s_.savedMultiplier, s_.handRank, s_.repeatRank);
   s_.savedMultiplier = static_cast<int16_t>(s_.multiplier);
-  if (s_.bonusPlaysLeft > 0) s_.multiplier *= s_.bonusFaceValue;
+  if (s_.bonusPlay()) s_.multiplier *= s_.bonusFaceValue;
   s_.repeatRank = repeatable(s_.handRank) ? s_.handRank : HandRank::Unranked;
 
   // The penalty is drawn on every evaluation, also when the table's points replace it.
@@ -63,7 +61,7 @@ void Game::sideEffectsAfterSettlement() {
     if (s_.handRank == kFinalBonusHands[i]) ++s_.finalBonusCounts[i];
   }
   const bool yoshihiroBeside = s_.slotKinds[0] == kind::Yoshihiro || s_.slotKinds[2] == kind::Yoshihiro;
-  if (yoshihiroBeside && s_.slotKinds[1] == kind::Kaede && s_.bonusPlaysLeft == 0) startKaedeBonus();
+  if (yoshihiroBeside && s_.slotKinds[1] == kind::Kaede && !s_.bonusPlay()) startKaedeBonus();
   if (s_.handRank == HandRank::ThreeKaede) {
     startThreeCardChance();  // it starts the settlement itself after its reveal
   } else {
@@ -182,17 +180,12 @@ void Game::potTick() {
 
 void Game::stepPot(int64_t steps) {
   // Each step's sum rounded to a whole number, kept as a double between steps (whole numbers
-  // below the ceiling are exact in it). The pot and its step are never negative, which
-  // makes the rounding cheap; anything else takes the general way.
+  // below the ceiling are exact in it).
   double pot = s_.progressivePot;
   const double step = s_.potStep;
   for (int64_t i = 0; i < steps; ++i) {
     const double v = pot + step;
-    if (v >= kProgressivePotCeiling) {
-      pot = kProgressivePotCeiling;
-    } else {
-      pot = v >= 0 ? roundHalfEvenNonNegative(v) : roundHalfEven(v);
-    }
+    pot = v >= kProgressivePotCeiling ? kProgressivePotCeiling : roundHalfEven(v);
   }
   s_.progressivePot = static_cast<int32_t>(pot);
   s_.potTicks = static_cast<int16_t>(s_.potTicks + steps);

@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <charconv>
+
 namespace ayaboshi {
 
 Screen::Screen(Port& port) : port_(port), portShowsNumbers_(port.showsNumbers()) {
@@ -32,38 +34,14 @@ void Screen::setText(Widget w, std::string_view text) {
 
 namespace {
 
-// "00" to "99": two digits per division.
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
+using DecimalBuffer = std::array<char, 24>;  // "-9223372036854775808" and room to spare
 
-using DecimalBuffer = std::array<char, 24>;
-
-// Decimal, with a leading "-" when negative and no separators; written backwards into the
-// buffer, whose end the text ends at.
-std::string_view decimal(int64_t value, DecimalBuffer& buffer) {
-  char* const end = buffer.data() + buffer.size();
-  char* first = end;
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  while (magnitude >= 100) {
-    const std::size_t pair = 2 * (magnitude % 100);
-    magnitude /= 100;
-    *--first = kDigitPairs[pair + 1];
-    *--first = kDigitPairs[pair];
-  }
-  if (magnitude >= 10) {
-    *--first = kDigitPairs[2 * magnitude + 1];
-    *--first = kDigitPairs[2 * magnitude];
-  } else {
-    *--first = static_cast<char>('0' + magnitude);
-  }
-  if (value < 0) *--first = '-';
-  return {first, static_cast<std::size_t>(end - first)};
+// Decimal, with a leading "-" when negative and no separators. Out of line: inlined into
+// setNumber, it has every call save more registers, also for a port that shows no numbers
+// (700 instructions a game of the engine's).
+[[gnu::noinline]] std::string_view decimal(int64_t value, DecimalBuffer& buffer) {
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The game's timers by name, and the durations and step counts of what they animate. The
 // table that gives each timer its trace name, interval and tick handler is Game::kTimerTable
-// (timers.cpp): read it to follow the chain of a play.
+// (game.h): read it to follow the chain of a play.
 #pragma once
 
 #include <cstddef>

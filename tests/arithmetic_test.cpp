@@ -2,7 +2,6 @@
 // the ends of their range.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 #include "arithmetic.h"
@@ -35,11 +34,6 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
       {1e15 + 0.5, 1e15},
   };
   for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.x), c.rounded) << c.x;
-}
-
-TEST(RoundHalfEven, AgreesWithTheFloatingPointUnit) {
-  // The default rounding mode of the processor rounds halves to even too.
-  for (double x = -3000.0; x <= 3000.0; x += 0.125) EXPECT_EQ(roundHalfEven(x), std::nearbyint(x)) << x;
 }
 
 TEST(Saturating, ProductsAndSumsStopAtTheEndsOfTheRange) {

@@ -3,6 +3,7 @@
 namespace ayaboshi {
 
 std::array<bool, 3> HoldTable::holds(Middle middle, const std::array<CardKind, 3>& dealt) {
+  if (!remember_) return bestHolds(middle, dealt);
   const std::size_t key =
       (static_cast<std::size_t>(middle) * kKindCount + static_cast<std::size_t>(dealt[0])) * kKindCount +
       static_cast<std::size_t>(dealt[2]);
@@ -27,7 +28,7 @@ bool AutoPlayer::step() {
     std::array<bool, 3> holds{false, false, false};
     if (policy_ == HoldPolicy::All) holds = {true, true, true};
     if (policy_ == HoldPolicy::Best) {
-      holds = table_.holds(s.bonusPlaysLeft > 0 ? s.bonusFaceSelector : kOrdinaryPlay, s.slotKinds);
+      holds = table_.holds(s.bonusPlay() ? s.bonusFaceSelector : kOrdinaryPlay, s.slotKinds);
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
       if (holds[static_cast<std::size_t>(slot)] && game_.clickCard(slot)) reached(Input::Card);

@@ -12,12 +12,15 @@
 
 namespace ayaboshi {
 
-// The best holds for every deal, worked out once each.
+// The best holds for every deal, worked out once each. A table that does not remember works
+// every deal out afresh: slower, and what the remembered holds must always equal.
 class HoldTable {
  public:
+  explicit HoldTable(bool remember = true) : remember_(remember) {}
   std::array<bool, 3> holds(Middle middle, const std::array<CardKind, 3>& dealt);
 
  private:
+  bool remember_;
   static constexpr std::size_t kSize = 8 * kKindCount * kKindCount;
   std::array<std::array<bool, 3>, kSize> table_{};
   std::array<bool, kSize> known_{};

@@ -15,6 +15,7 @@
 #include "game.h"
 #include "results_file.h"
 #include "rules.h"
+#include "statistics.h"
 
 namespace ayaboshi {
 
@@ -83,10 +84,7 @@ namespace {
 // Game `index`'s own seed: a full mix of the seed and the index, so that the games' random
 // sequences neither depend on which thread plays them nor run into each other.
 uint64_t gameSeed(uint64_t seed, int64_t index) {
-  uint64_t z = seed ^ ((static_cast<uint64_t>(index) + 1) * 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31U);
+  return splitMixOutput(seed ^ ((static_cast<uint64_t>(index) + 1) * kSplitMixIncrement));
 }
 
 // Plays game `index` whole, from the window's load to its end, adding its figures to r.
@@ -108,7 +106,7 @@ std::optional<std::string> playGame(const StatsOptions& options, int64_t index, 
     if (player.fault()) break;
     if (player.startedPlay()) {
       ++r.plays;
-      if (game.state().bonusPlaysLeft > 0) {
+      if (game.state().bonusPlay()) {
         ++r.bonusPlays;
         ++r.bonusFaces[game.state().bonusFaceSelector];
       }
@@ -208,15 +206,11 @@ Summary summarise(std::vector<int64_t> v) {
   Summary s;
   if (v.empty()) return s;
   std::sort(v.begin(), v.end());
-  double sum = 0;
-  for (const int64_t x : v) sum += static_cast<double>(x);
-  s.mean = sum / static_cast<double>(v.size());
-  const std::size_t n = v.size();
-  s.median = n % 2 == 1 ? static_cast<double>(v[n / 2])
-                        : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
+  s.mean = mean(v);
+  s.median = medianOfSorted(v);
   double squares = 0;
   for (const int64_t x : v) squares += (static_cast<double>(x) - s.mean) * (static_cast<double>(x) - s.mean);
-  s.spread = std::sqrt(squares / static_cast<double>(n));
+  s.spread = std::sqrt(squares / static_cast<double>(v.size()));
   s.lowest = v.front();
   s.highest = v.back();
   return s;
