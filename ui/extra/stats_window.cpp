@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "hand_table.h"
+#include "statistics.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
@@ -36,18 +37,14 @@ HistorySummary summarize(const QVector<HistoryRow>& rows) {
   s.games = static_cast<int>(rows.size());
   if (rows.isEmpty()) return s;
   QVector<qint64> totals;
-  double sum = 0.0;
   for (const HistoryRow& r : rows) {
     (r.game.recordKind == 'A' ? s.aRecords : s.bRecords)++;
     totals.push_back(r.total());
-    sum += static_cast<double>(r.total());
   }
   std::sort(totals.begin(), totals.end());
   s.best = totals.back();
-  s.mean = sum / static_cast<double>(totals.size());
-  const auto n = totals.size();
-  s.median = n % 2 == 1 ? static_cast<double>(totals[n / 2])
-                        : (static_cast<double>(totals[n / 2 - 1]) + static_cast<double>(totals[n / 2])) / 2.0;
+  s.mean = mean(totals);
+  s.median = medianOfSorted(totals);
   return s;
 }
 
