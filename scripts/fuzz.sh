@@ -5,9 +5,9 @@
 #   script-file  any bytes as a script file, read as `ayaboshi-sim replay` reads one;
 #   record       any bytes as a results file: the checker accepts exactly the game's records.
 # Builds with clang and the address and undefined-behaviour sanitizers in build-fuzz/ (the
-# fuzz preset; installs clang if it is missing). Each target's corpus grows in
-# build-fuzz/corpus/TARGET; an input that crashes or breaks a check is saved in
-# build-fuzz/findings/ and the script fails.
+# fuzz preset; installs clang and its libFuzzer and sanitizer runtimes if they are missing).
+# Each target's corpus grows in build-fuzz/corpus/TARGET; an input that crashes or breaks a
+# check is saved in build-fuzz/findings/ and the script fails.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -15,8 +15,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 build="$top/build-fuzz"
 
-# clang and libFuzzer, with the packages of a normal build (CMake, Ninja, ...).
-"$top/scripts/install-packages.sh" clang
+# clang and libFuzzer, with the packages of a normal build (CMake, Ninja, ...). The runtimes
+# are only recommended by clang's packages.
+"$top/scripts/install-packages.sh" clang libclang-rt-dev
 if ! command -v "${CXX:-clang++}" >/dev/null; then
   echo "fuzz.sh: ${CXX:-clang++} is missing (apt-get install clang, or set CXX to a clang++)" >&2
   exit 2
