@@ -136,12 +136,14 @@ constexpr std::optional<std::size_t> handKey(const KindCounts& counts) {
   return handKey(kinds[0], kinds[1], kinds[2]);
 }
 
-// Every rank worked out once, ahead: by the ring, the charm and the cards' key.
+// Every rank worked out once, at the first look-up: by the ring, the charm and the cards'
+// key. (At compile time the search took more steps than clang allows a constant.)
 constexpr std::size_t rankIndex(bool ring, bool charm, std::size_t key) {
   return ((ring ? 2 : 0) + (charm ? 1 : 0)) * kHandKeys + key;
 }
-constexpr auto kRankOfHand = [] {
-  std::array<uint8_t, 4 * kHandKeys> ranks{};
+using RankTable = std::array<uint8_t, 4 * kHandKeys>;
+RankTable rankEveryHand() {
+  RankTable ranks{};
   for (const bool ring : {false, true}) {
     for (const bool charm : {false, true}) {
       for (std::size_t a = 0; a <= kNoCard; ++a) {
@@ -159,7 +161,7 @@ constexpr auto kRankOfHand = [] {
     }
   }
   return ranks;
-}();
+}
 
 }  // namespace
 
@@ -172,8 +174,9 @@ const HandRow& handRow(HandRank rank) {
 
 HandRank rankHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
   // A hand of at most three cards, the usual case, is looked up; anything else is searched.
+  static const RankTable ranks = rankEveryHand();
   if (const auto key = handKey(counts))
-    return static_cast<HandRank>(kRankOfHand[rankIndex(ringInPlay, charmInPlay, *key)]);
+    return static_cast<HandRank>(ranks[rankIndex(ringInPlay, charmInPlay, *key)]);
   return searchHand(counts, ringInPlay, charmInPlay);
 }
 

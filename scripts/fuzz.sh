@@ -3,11 +3,13 @@
 #   replay       any bytes as a replay script: the parser takes or refuses them, and a script
 #                it takes runs with the game's invariants holding after every tick and click;
 #   script-file  any bytes as a script file, read as `ayaboshi-sim replay` reads one;
-#   record       any bytes as a results file: the checker accepts exactly the game's records.
+#   record       any bytes as a results file: the checker accepts exactly the game's records;
+#   history      any bytes as the history's SQLite file: opened or moved aside, never a crash,
+#                starting from small valid histories the target writes itself.
 # Builds with clang and the address and undefined-behaviour sanitizers in build-fuzz/ (the
-# fuzz preset; installs clang if it is missing). Each target's corpus grows in
-# build-fuzz/corpus/TARGET; an input that crashes or breaks a check is saved in
-# build-fuzz/findings/ and the script fails.
+# fuzz preset; installs clang and its libFuzzer and sanitizer runtimes if they are missing).
+# Each target's corpus grows in build-fuzz/corpus/TARGET; an input that crashes or breaks a
+# check is saved in build-fuzz/findings/ and the script fails.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -15,8 +17,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 build="$top/build-fuzz"
 
-# clang and libFuzzer, with the packages of a normal build (CMake, Ninja, ...).
-"$top/scripts/install-packages.sh" clang
+# clang and libFuzzer, with the packages of a normal build (CMake, Ninja, Qt's SQLite
+# driver, ...). The runtimes are only recommended by clang's packages.
+"$top/scripts/install-packages.sh" clang libclang-rt-dev
 if ! command -v "${CXX:-clang++}" >/dev/null; then
   echo "fuzz.sh: ${CXX:-clang++} is missing (apt-get install clang, or set CXX to a clang++)" >&2
   exit 2
@@ -24,10 +27,11 @@ fi
 
 # The fuzz preset of CMakePresets.json: clang, libFuzzer, the sanitizers, no window, no tests.
 cmake --preset fuzz -S "$top" -B "$build" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" >/dev/null
-cmake --build "$build" --target ayaboshi-fuzz-replay ayaboshi-fuzz-script-file ayaboshi-fuzz-record
+cmake --build "$build" --target ayaboshi-fuzz-replay ayaboshi-fuzz-script-file ayaboshi-fuzz-record \
+  ayaboshi-fuzz-history
 
 mkdir -p "$build/findings"
-for target in replay script-file record; do
+for target in replay script-file record history; do
   mkdir -p "$build/corpus/$target" "$build/seeds/$target"
 done
 cp "$top"/tests/replays/*.txt "$build/seeds/replay/"
@@ -45,3 +49,4 @@ fuzz() {
 fuzz replay -max_len=8192 -dict="$top/tools/fuzz_replay.dict"
 fuzz script-file -max_len=8192 -dict="$top/tools/fuzz_replay.dict"
 fuzz record -max_len=64
+fuzz history -max_len=8192 --seeds="$build/seeds/history"

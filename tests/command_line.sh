@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --help, --version and mistakes on the command line of both programs: what goes to standard
-# output or standard error, and the exit status.
+# output or standard error, and the exit status; an answer that cannot be written (a full
+# disk, a pipe with no reader) is an error too.
 #
 #   command_line.sh VERSION SIM [GAME]
 set -uo pipefail
@@ -37,6 +38,38 @@ expect() {
   fi
 }
 
+# unwritable COMMAND...: with standard output a full disk and then a pipe whose reader has
+# gone, exits with 3 and says so on standard error.
+unwritable() {
+  local sink rc why
+  for sink in full pipe; do
+    rc=0
+    if [[ $sink == full ]]; then
+      (cd "$work" && "$@") >/dev/full 2>"$work/err" || rc=$?
+    else
+      # Opened for reading and writing first, so that opening it to write does not wait.
+      rm -f "$work/fifo" && mkfifo "$work/fifo"
+      exec {reader}<>"$work/fifo" {writer}>"$work/fifo"
+      exec {reader}<&-
+      (cd "$work" && "$@") >&"$writer" 2>"$work/err" || rc=$?
+      exec {writer}>&-
+    fi
+    why=
+    if ((rc != 3)); then
+      why="exit status $rc, not 3"
+    elif ! grep -q "output could not be written" "$work/err"; then
+      why="no word of it on standard error"
+    fi
+    if [[ -n $why ]]; then
+      echo "FAIL: $* >$sink: $why"
+      sed 's/^/  err| /' "$work/err"
+      failures=$((failures + 1))
+    else
+      echo "ok: $* >$sink"
+    fi
+  done
+}
+
 expect 0 out "^usage: ayaboshi-sim replay SCRIPT" -- "$sim" --help
 expect 0 out "^usage: ayaboshi-sim replay SCRIPT" -- "$sim" -h
 expect 0 out "^ayaboshi-sim $version\$" -- "$sim" --version
@@ -47,20 +80,37 @@ expect 2 err "^usage: ayaboshi-sim" -- "$sim" frobnicate
 expect 2 err "^usage: ayaboshi-sim" -- "$sim" odds extra
 expect 2 err "^usage: ayaboshi-sim" -- "$sim" --help extra
 expect 2 err "usage: ayaboshi-sim stats" -- "$sim" stats --bogus
+unwritable "$sim" --help
+unwritable "$sim" --version
 
 if [[ -n $game ]]; then
-  # No display of any kind: help and the version are answered before Qt looks for one.
+  # No display of any kind: every answer, a mistake's too, comes before Qt looks for one.
   nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
   expect 0 out "^Usage: .*ayaboshi \[options\]" -- "${nodisplay[@]}" "$game" --help
   expect 0 out "^Usage: .*ayaboshi \[options\]" -- "${nodisplay[@]}" "$game" -h
   expect 0 out "^ayaboshi $version\$" -- "${nodisplay[@]}" "$game" --version
+  expect 0 out "^ayaboshi $version\$" -- "${nodisplay[@]}" "$game" -v
   expect 0 out "^ayaboshi $version\$" -- "${nodisplay[@]}" "$game" -platform offscreen --version
-  # Mistakes are found once Qt has taken its own options out, still before any window.
+  expect 0 out "^ayaboshi $version\$" -- "${nodisplay[@]}" "$game" --style=fusion -reverse --version
+  expect 2 err "^ayaboshi: Unknown option 'bogus'" -- "${nodisplay[@]}" "$game" --bogus
+  expect 2 err "^ayaboshi: Unknown option 'x'" -- "${nodisplay[@]}" "$game" -x
+  expect 2 err "^ayaboshi: Unexpected argument 'extra'" -- "${nodisplay[@]}" "$game" extra
+  expect 2 err "^ayaboshi: Unexpected argument 'extra'" -- "${nodisplay[@]}" "$game" --help extra
+  expect 2 err "^Usage: " -- "${nodisplay[@]}" "$game" -platform offscreen --bogus
+  # Qt takes -platform's value only as the next argument, and wants one.
+  expect 2 err "^ayaboshi: Unknown option 'platform'" -- "${nodisplay[@]}" "$game" -platform=offscreen
+  expect 2 err "^ayaboshi: Unknown option 'platform'" -- "${nodisplay[@]}" "$game" -platform
+  unwritable "${nodisplay[@]}" "$game" --help
+  unwritable "${nodisplay[@]}" "$game" --version
+  # With a display, mistakes are found just the same, and so is what Qt leaves once
+  # QApplication has taken its own options out (the X11 plugin's options under another
+  # plugin), still before any window.
   offscreen=(env QT_QPA_PLATFORM=offscreen)
   expect 2 err "^ayaboshi: Unknown option 'bogus'" -- "${offscreen[@]}" "$game" --bogus
   expect 2 err "^ayaboshi: Unknown option 'x'" -- "${offscreen[@]}" "$game" -x
   expect 2 err "^ayaboshi: Unexpected argument 'extra'" -- "${offscreen[@]}" "$game" extra
   expect 2 err "^Usage: " -- "${offscreen[@]}" "$game" -platform offscreen --bogus
+  expect 2 err "^ayaboshi: Unknown option 'display'" -- "${offscreen[@]}" "$game" -display :0
   # Qt's own options are not mistakes: the game starts and stays up until stopped (124).
   rc=0
   (cd "$work" && env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" timeout 2 "$game" -platform offscreen) \

@@ -48,6 +48,22 @@ TEST(StatsJobs, GamesDependOnTheSeed) {
   EXPECT_NE(one.substr(one.find("\"score\"")), two.substr(two.find("\"score\"")));
 }
 
+// More threads than a few a core are not started: the run says so and plays on as many as
+// it allows, with the same figures.
+TEST(StatsJobs, TooManyThreadsAreCappedWithANote) {
+  const std::vector<std::string> args{"--games", "3", "--seed", "5", "--holds", "none"};
+  const std::string capped = std::to_string(maxStatsJobs());
+  auto many = args;
+  many.insert(many.end(), {"--jobs", "100000"});
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(statsMain(many, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), statsOutput(args, 1));
+  EXPECT_NE(err.str().find("--jobs 100000 is more than 4 threads a core; playing on " + capped),
+            std::string::npos)
+      << err.str();
+}
+
 TEST(StatsJobs, RefusesNoThreads) {
   std::ostringstream out;
   std::ostringstream err;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "auto_player.h"
@@ -146,17 +147,20 @@ struct Fault {
 
 }  // namespace
 
+int64_t maxStatsJobs() { return 4 * static_cast<int64_t>(std::max(1U, std::thread::hardware_concurrency())); }
+
 StatsResult runStats(const StatsOptions& options) {
   const auto started = std::chrono::steady_clock::now();
   const auto jobs =
       static_cast<std::size_t>(std::clamp<int64_t>(options.jobs, 1, std::max<int64_t>(options.games, 1)));
   std::atomic<int64_t> nextGame{0};
   std::atomic<int64_t> gamesDone{0};
+  std::atomic<bool> abandoned{false};
   std::vector<StatsResult> results(jobs);
   std::vector<Fault> faults(jobs);
   auto work = [&](std::size_t job) {
     HoldTable table;  // worked out once per thread
-    for (int64_t index = nextGame++; index < options.games; index = nextGame++) {
+    for (int64_t index = nextGame++; index < options.games && !abandoned; index = nextGame++) {
       auto fault = playGame(options, index, table, results[job]);
       if (fault && (faults[job].game < 0 || index < faults[job].game))
         faults[job] = {index, std::move(*fault)};
@@ -164,14 +168,23 @@ StatsResult runStats(const StatsOptions& options) {
     }
   };
 
+  std::string error;
   {
+    // With a progress bar this thread draws it and every job gets a thread of its own.
+    const std::size_t firstThread = options.progress ? 0 : 1;
     std::vector<std::jthread> threads;
-    for (std::size_t job = 1; job < jobs; ++job) threads.emplace_back(work, job);
-    if (!options.progress) {
+    try {
+      for (std::size_t job = firstThread; job < jobs; ++job) threads.emplace_back(work, job);
+    } catch (const std::system_error& e) {
+      // The threads already playing stop after their game, and nothing is counted.
+      abandoned = true;
+      error = "thread " + std::to_string(firstThread + threads.size() + 1) + " of " + std::to_string(jobs) +
+              " could not start (" + e.what() + ")";
+    }
+    if (!abandoned && !options.progress) {
       work(0);
-    } else {
-      // One bar, drawn here from the shared count while the other threads play.
-      std::jthread own(work, 0);
+    } else if (!abandoned) {
+      // One bar, drawn here from the shared count while the threads play.
       int64_t shown = -1;
       while (true) {
         const int64_t done = gamesDone.load();
@@ -182,6 +195,11 @@ StatsResult runStats(const StatsOptions& options) {
       }
       std::fputc('\n', stderr);
     }
+  }
+  if (!error.empty()) {
+    StatsResult r;
+    r.error = std::move(error);
+    return r;
   }
 
   StatsResult r;
@@ -308,6 +326,11 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "stats: --jobs takes a whole number from 1\n";
         return 2;
       }
+      if (options.jobs > maxStatsJobs()) {
+        err << "stats: --jobs " << options.jobs << " is more than 4 threads a core; playing on "
+            << maxStatsJobs() << "\n";
+        options.jobs = maxStatsJobs();
+      }
     } else if (a == "--json") {
       options.json = true;
     } else if (a == "--check") {
@@ -319,6 +342,10 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
   }
   const StatsResult result = runStats(options);
+  if (!result.error.empty()) {
+    err << "stats: " << result.error << "; try fewer --jobs\n";
+    return 2;
+  }
   printStats(result, options, out);
   // Speed varies from run to run, so it goes to standard error and the figures above stay
   // the same for the same seed.

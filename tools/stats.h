@@ -39,7 +39,11 @@ struct StatsResult {
   uint64_t ticks = 0;
   double seconds = 0.0;
   std::string fault;  // the invariant broken in the first game that broke one, with --check
+  std::string error;  // why the games were not played (a thread that could not start)
 };
+
+// The most threads stats plays on: a few per core, beyond which more only cost memory.
+int64_t maxStatsJobs();
 
 StatsResult runStats(const StatsOptions& options);
 void printStats(const StatsResult& result, const StatsOptions& options, std::ostream& out);

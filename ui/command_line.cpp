@@ -3,13 +3,21 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "ayaboshi_version.h"
 
 namespace ayaboshi::ui {
 
 namespace {
+
+// The exit status when the answer could not be written (a full disk, a closed pipe), as
+// ayaboshi-sim's.
+constexpr int kOutputFailed = 3;
 
 struct CommandLine {
   QCommandLineParser parser;
@@ -27,12 +35,90 @@ struct CommandLine {
     parser.addOption(help);
     parser.addOption(version);
   }
+
+  // What is wrong with the arguments, or nothing.
+  QString mistake(const QStringList& arguments) {
+    if (!parser.parse(arguments)) return parser.errorText();
+    if (!parser.positionalArguments().isEmpty())
+      return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    return {};
+  }
 };
 
-void print(std::FILE* stream, const QString& text) {
+// Qt's own options, which QApplication takes out of the arguments: the documented ones of
+// QGuiApplication and QApplication, and those the X11 plugin takes. They are known here so
+// that a mistake is found before QApplication, which needs a display, is made. Qt takes
+// each with one dash or two; a value follows as the next argument or after '=', as each
+// takes it.
+enum class Value { None, Next, NextOrEquals, Equals };
+struct QtOption {
+  std::string_view name;
+  Value value;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", Value::Next},
+    {"platformpluginpath", Value::Next},
+    {"platformtheme", Value::Next},
+    {"plugin", Value::Next},
+    {"qwindowgeometry", Value::Next},
+    {"qwindowicon", Value::Next},
+    {"qwindowtitle", Value::Next},
+    {"session", Value::Next},
+    {"reverse", Value::None},
+    {"qmljsdebugger", Value::Equals},
+    {"style", Value::NextOrEquals},
+    {"stylesheet", Value::NextOrEquals},
+    {"widgetcount", Value::None},
+    {"testability", Value::None},
+    {"display", Value::Next},
+    {"geometry", Value::Next},
+    {"name", Value::Next},
+    {"title", Value::Next},
+    {"visual", Value::Next},
+    {"nograb", Value::None},
+    {"dograb", Value::None},
+};
+
+// The arguments without Qt's options; a Qt option that wants a value and has none is left
+// in, for the parser to find it unknown. After "--" nothing is an option.
+QStringList withoutQtOptions(const QStringList& arguments) {
+  QStringList rest = arguments.mid(0, 1);
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) {
+      rest << arguments.mid(i);
+      break;
+    }
+    const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2
+                             : argument.startsWith(QLatin1Char('-'))  ? 1
+                                                                      : 0;
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    const QString name = argument.mid(dashes, equals < 0 ? -1 : equals - dashes);
+    const auto known = std::find_if(std::begin(kQtOptions), std::end(kQtOptions), [&](const QtOption& o) {
+      return name == QLatin1String(o.name.data(), static_cast<qsizetype>(o.name.size()));
+    });
+    bool taken = false;
+    if (dashes > 0 && known != std::end(kQtOptions)) {
+      if (equals >= 0) {
+        taken = known->value == Value::Equals || known->value == Value::NextOrEquals;
+      } else if (known->value == Value::None) {
+        taken = true;
+      } else if (known->value != Value::Equals && i + 1 < arguments.size()) {
+        taken = true;
+        ++i;  // its value
+      }
+    }
+    if (!taken) rest << argument;
+  }
+  return rest;
+}
+
+// Whether the whole text reached the stream.
+bool print(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-  std::fflush(stream);
+  const auto size = static_cast<std::size_t>(bytes.size());
+  const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+  return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
 }
 
 }  // namespace
@@ -41,34 +127,37 @@ std::optional<int> answerBeforeApplication(int& argc, char** argv) {
   CommandLine line;
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  // Mistakes are judged later, when Qt has taken its own options out.
-  line.parser.parse(arguments);
-  const bool help = line.parser.isSet(line.help);
-  if (!help && !line.parser.isSet(line.version)) return std::nullopt;
+  const QString mistake = line.mistake(withoutQtOptions(arguments));
+  const bool help = mistake.isEmpty() && line.parser.isSet(line.help);
+  const bool version = mistake.isEmpty() && line.parser.isSet(line.version);
+  if (mistake.isEmpty() && !help && !version) return std::nullopt;
 
+  // A closed pipe is an error to report like a full disk, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
   // Only for the program's name in the usage line: a core application needs no display.
   QCoreApplication core(argc, argv);
-  if (help) {
-    print(stdout, line.parser.helpText());
-  } else {
-    print(stdout, QStringLiteral("ayaboshi %1\n")
-                      .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size()))));
+  if (!mistake.isEmpty()) {
+    print(stderr, QStringLiteral("ayaboshi: %1\n").arg(mistake) + line.parser.helpText());
+    return 2;
+  }
+  const QString answer =
+      help ? line.parser.helpText()
+           : QStringLiteral("ayaboshi %1\n")
+                 .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())));
+  if (!print(stdout, answer)) {
+    print(stderr, QStringLiteral("ayaboshi: the output could not be written\n"));
+    return kOutputFailed;
   }
   return 0;
 }
 
 std::optional<int> refuseLeftoverArguments() {
+  // Only what this platform's Qt did not take can be left, such as the X11 plugin's options
+  // under another plugin.
   CommandLine line;
-  const QStringList arguments = QCoreApplication::arguments();
-  QString error;
-  if (!line.parser.parse(arguments)) {
-    error = line.parser.errorText();
-  } else if (!line.parser.positionalArguments().isEmpty()) {
-    error = QStringLiteral("Unexpected argument '%1'.").arg(line.parser.positionalArguments().constFirst());
-  } else {
-    return std::nullopt;
-  }
-  print(stderr, QStringLiteral("ayaboshi: %1\n").arg(error) + line.parser.helpText());
+  const QString mistake = line.mistake(QCoreApplication::arguments());
+  if (mistake.isEmpty()) return std::nullopt;
+  print(stderr, QStringLiteral("ayaboshi: %1\n").arg(mistake) + line.parser.helpText());
   return 2;
 }
 

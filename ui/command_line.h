@@ -4,10 +4,12 @@
 
 namespace ayaboshi::ui {
 
-// The game's own command line: --help and --version, nothing else. Called twice from main():
-// before QApplication exists, so that --help and --version work with no display at all, and
-// once QApplication has taken Qt's own options (-platform, -style, ...) out of the arguments,
-// to refuse whatever is left. Either returns the exit status when the program should end now.
+// The game's own command line: --help and --version, nothing else, beside Qt's own options
+// (-platform, -style, ...). Called twice from main(): before QApplication exists, so that
+// the help, the version and a mistake are answered with no display at all (an answer that
+// cannot be written is an error, as in ayaboshi-sim), and once QApplication has taken Qt's
+// options out, to refuse what this platform's Qt left. Either returns the exit status when
+// the program should end now.
 std::optional<int> answerBeforeApplication(int& argc, char** argv);
 std::optional<int> refuseLeftoverArguments();
 
