@@ -1,7 +1,7 @@
 // The extras of the main window: each window opens from its key and from the right-click
 // menu and leaves every traced widget as it was; the hint comes while the play waits for
 // Change and goes with it; a finished game lands in the history with the record kekka.txt got;
-// the rules window's chances are those of ayaboshi-sim odds.
+// the rules window's chances are those of ayaboshi-sim odds, in words of the game alone.
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -257,6 +257,9 @@ class ExtrasTest : public QObject {
     Rig rig;
     rig.extras().showRules();
     const QString text = rig.extras().rulesWindow()->browser()->toPlainText();
+    // The player's page speaks of the game, not of the developers' tools.
+    QVERIFY(!text.contains(QStringLiteral("ayaboshi")));
+    QVERIFY(!text.contains(QStringLiteral("odds")));
     for (const HandChances& c : ordinaryPlayChances()) {
       const auto near = [](double a, double b) { return std::abs(a - b) <= 5e-7; };
       QVERIFY2(near(c.none, printed["none"][rankNumber(c.rank)]),
