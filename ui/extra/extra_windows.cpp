@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "ayaboshi_version.h"
 #include "hint_window.h"
 #include "main_window.h"
+#include "placement.h"
 #include "results_file.h"
 #include "rules_window.h"
 #include "stats_window.h"
@@ -64,6 +66,25 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
   // Change comes and goes with the play's wait for it: the hint follows it.
   window_.widget(Widget::ChangeButton)->installEventFilter(this);
+  watchTheTable();
+}
+
+void ExtraWindows::watchTheTable() {
+  // The hint stays beside the main window wherever it goes.
+  window_.installEventFilter(this);
+}
+
+// Each of the player's windows: wholly on the main window's screen whenever it is asked for,
+// and gone with Esc or Ctrl+W like any window of the desktop.
+void ExtraWindows::prepare(QWidget& extra) {
+  static const char* const kKeys = "ayaboshiCloseKeys";
+  if (!extra.property(kKeys).toBool()) {
+    extra.setProperty(kKeys, true);
+    auto* keys = new QShortcut(&extra);
+    keys->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(keys, &QShortcut::activated, &extra, &QWidget::close);
+  }
+  keepOnOwnersScreen(extra, window_);
 }
 
 ExtraWindows::~ExtraWindows() = default;
@@ -90,6 +111,7 @@ History& ExtraWindows::history() {
 
 void ExtraWindows::showRules() {
   if (rulesWindow_ == nullptr) rulesWindow_ = new RulesWindow(&window_);
+  prepare(*rulesWindow_);
   rulesWindow_->show();
   rulesWindow_->raise();
   rulesWindow_->activateWindow();
@@ -101,6 +123,7 @@ void ExtraWindows::showStats() {
   } else {
     statsWindow_->refresh();
   }
+  prepare(*statsWindow_);
   statsWindow_->show();
   statsWindow_->raise();
   statsWindow_->activateWindow();
@@ -122,18 +145,28 @@ QString ExtraWindows::aboutText() {
 
 void ExtraWindows::showAbout() {
   if (aboutWindow_ == nullptr) {
-    aboutWindow_ = new QWidget(&window_, Qt::Dialog);
+    // Its size is its text's: no maximise button, and a 閉じる of its own.
+    aboutWindow_ = new QWidget(&window_, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     aboutWindow_->setObjectName(QStringLiteral("aboutWindow"));
     aboutWindow_->setWindowTitle(QStringLiteral("バージョン情報"));
     auto* label = new QLabel(aboutText(), aboutWindow_);
     label->setObjectName(QStringLiteral("aboutText"));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMargin(16);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), aboutWindow_);
+    close->setObjectName(QStringLiteral("aboutClose"));
+    connect(close, &QPushButton::clicked, aboutWindow_, &QWidget::close);
     auto* layout = new QVBoxLayout(aboutWindow_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(label);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    close->setFocus();
   }
+  prepare(*aboutWindow_);
   aboutWindow_->show();
   aboutWindow_->raise();
+  aboutWindow_->activateWindow();  // Esc closes it at once
 }
 
 bool ExtraWindows::hintWanted() {
@@ -149,6 +182,12 @@ void ExtraWindows::setHintWanted(bool wanted) {
 }
 
 bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_) {
+    if (event->type() == QEvent::Move) {
+      if (hintWindow_ != nullptr && hintWindow_->isVisible()) hintWindow_->follow();
+    }
+    return QObject::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::EnabledChange) updateHint();
   return QObject::eventFilter(watched, event);
 }

@@ -53,6 +53,8 @@ class ExtraWindows : public QObject {
   void gameEnded(const GameSummary& game);
   void updateHint();
   void tellOnce(const QString& problem);
+  void watchTheTable();
+  void prepare(QWidget& extra);
 
   MainWindow& window_;
   QAction* rules_;

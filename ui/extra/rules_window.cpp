@@ -179,6 +179,7 @@ QString RulesWindow::html() {
            "<tr><td><b>F2</b></td><td>成績</td></tr>"
            "<tr><td><b>H</b></td><td>ヒントを表示する／しない</td></tr>"
            "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒント・バージョン情報）</td></tr>"
+           "<tr><td><b>Esc</b> / <b>Ctrl+W</b></td><td>遊び方・成績・バージョン情報を閉じる</td></tr>"
            "</table>")
            .arg(bonusPlayCounts(), numberCardList(), rateList(), QString::number(kBewitchedPotSinkFactor),
                 QString::number(kFirstRepeat), number(kLongRepeat), number(kPayoutLimit),
