@@ -1,21 +1,25 @@
 // The extras of the main window: each window opens from its key and from the right-click
 // menu and leaves every traced widget as it was, stays wholly on the main window's screen and
 // closes with Esc and Ctrl+W; the hint comes while the play waits for Change, goes with it and
-// follows the main window; a finished game lands in the history with the record kekka.txt got;
-// the rules window's chances are those of ayaboshi-sim odds, in words of the game alone.
+// follows the main window; the first start names the keys once; a finished game lands in the
+// history with the record kekka.txt got; the rules window's chances are those of
+// ayaboshi-sim odds, in words of the game alone.
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <sstream>
 
@@ -65,6 +69,16 @@ bool sqliteDriverLoaded() {
   QFile maps(QStringLiteral("/proc/self/maps"));
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqsqlite");
 }
+
+// Settings of a start that has never been: the first start's tip is due again.
+struct FirstStart {
+  FirstStart() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
+  ~FirstStart() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       qEnvironmentVariable("XDG_CONFIG_HOME"));
+  }
+  QTemporaryDir dir;
+};
 
 QRect screenArea(const QWidget& window) { return window.screen()->availableGeometry(); }
 
@@ -198,6 +212,12 @@ class ExtrasTest : public QObject {
     QCOMPARE(traced(rig.window), before);
     // The menu bar keeps its one command.
     QCOMPARE(rig.window.menuBar()->actions().size(), 1);
+    // The mouse resting on the table learns of the menu.
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(label, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("右クリック")), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
   }
 
   // Beside the main window's frame, a window of 200 × 100 on a screen of 1280 × 1024 (the
@@ -236,7 +256,7 @@ class ExtrasTest : public QObject {
   void extraWindowsStayOnTheScreen_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<double>("across");  // where the main window's frame starts, in screen widths
-    for (const char* which : {"rules", "stats", "about", "hint"}) {
+    for (const char* which : {"rules", "stats", "about", "hint", "tip"}) {
       for (const double across : {0.0, 400.0 / 1280.0, 1.0})
         QTest::addRow("%s at %g", which, across) << which << across;
     }
@@ -244,6 +264,7 @@ class ExtrasTest : public QObject {
   void extraWindowsStayOnTheScreen() {
     QFETCH(QString, which);
     QFETCH(double, across);
+    FirstStart first;  // the tip comes
     Rig rig;
     const QRect area = screenArea(rig.window);
     // 1.0: flush with the right edge, or at the left one where the window is wider than the screen.
@@ -261,11 +282,14 @@ class ExtrasTest : public QObject {
     } else if (which == QLatin1String("about")) {
       extras.showAbout();
       shown = extras.aboutWindow();
-    } else {
+    } else if (which == QLatin1String("hint")) {
       shown = dealWithHint(rig);
+    } else {
+      QTRY_VERIFY(extras.tipWindow() != nullptr);
+      shown = extras.tipWindow();
     }
     QVERIFY(shown != nullptr && shown->isVisible());
-    const bool beside = which == QLatin1String("hint");
+    const bool beside = which == QLatin1String("hint") || which == QLatin1String("tip");
     QTRY_VERIFY2(misplaced(*shown, rig.window, beside).isEmpty(),
                  qPrintable(misplaced(*shown, rig.window, beside)));
     extras.setHintWanted(false);
@@ -274,15 +298,21 @@ class ExtrasTest : public QObject {
   // The hint, and the notes, go with the main window when it moves.
   void smallWindowsFollowTheMainWindow_data() {
     QTest::addColumn<QString>("which");
-    for (const char* which : {"hint"}) QTest::newRow(which) << which;
+    for (const char* which : {"hint", "tip"}) QTest::newRow(which) << which;
   }
   void smallWindowsFollowTheMainWindow() {
     QFETCH(QString, which);
+    FirstStart first;
     Rig rig;
     const QRect area = screenArea(rig.window);
     QVERIFY(moveMainFrame(rig, QPoint(area.left() + area.width() * 400 / 1280, area.top())));
     QWidget* shown = nullptr;
-    if (which == QLatin1String("hint")) shown = dealWithHint(rig);
+    if (which == QLatin1String("hint")) {
+      shown = dealWithHint(rig);
+    } else {
+      QTRY_VERIFY(rig.extras().tipWindow() != nullptr);
+      shown = rig.extras().tipWindow();
+    }
     QVERIFY(shown != nullptr && shown->isVisible());
     const QPoint to =
         area.topLeft() + QPoint(0, std::max(0, area.height() - rig.window.frameGeometry().height()) / 2);
@@ -350,6 +380,41 @@ class ExtrasTest : public QObject {
       close->click();
       QVERIFY(!about->isVisible());
     }
+  }
+
+  // The first start names the keys and the menu beside the table, without taking the keys or
+  // changing a widget, and the note goes at the first START or click; later starts show none.
+  void firstStartNamesTheKeysOnce_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("START clicked") << 0;
+    QTest::newRow("S pressed") << 1;
+    QTest::newRow("the table clicked") << 2;
+  }
+  void firstStartNamesTheKeysOnce() {
+    QFETCH(int, how);
+    FirstStart first;
+    {
+      Rig rig;
+      const QStringList before = traced(rig.window);
+      QTRY_VERIFY(rig.extras().tipWindow() != nullptr);
+      QPointer<NoteWindow> tip = rig.extras().tipWindow();
+      QVERIFY(tip->isVisible());
+      for (const char* words : {"F1", "遊び方", "F2", "成績", "H", "ヒント", "右クリック", "メニュー"})
+        QVERIFY2(tip->text().contains(QString::fromUtf8(words)), words);
+      QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+      QCOMPARE(traced(rig.window), before);
+      switch (how) {
+        case 0: QTest::mouseClick(rig.window.widget(Widget::StartButton), Qt::LeftButton); break;
+        case 1: QTest::keyClick(&rig.window, Qt::Key_S); break;
+        default: QTest::mouseClick(rig.window.widget(Widget::GameScore), Qt::LeftButton); break;
+      }
+      QVERIFY(how == 2 || rig.game().startLocked());
+      QTRY_VERIFY(tip == nullptr || !tip->isVisible());
+    }
+    Rig next;
+    QVERIFY(QTest::qWaitForWindowActive(&next.window));
+    QTest::qWait(50);
+    QVERIFY(next.extras().tipWindow() == nullptr);
   }
 
   void hintComesWithTheWaitForChangeAndGoesWithIt() {

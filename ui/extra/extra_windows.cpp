@@ -25,6 +25,7 @@ namespace ayaboshi::ui {
 namespace {
 
 const QString kHintKey = QStringLiteral("hint/shown");
+const QString kTipKey = QStringLiteral("tip/seen");
 
 QSettings settings() {
   return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ayaboshi"),
@@ -72,6 +73,12 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
 void ExtraWindows::watchTheTable() {
   // The hint stays beside the main window wherever it goes.
   window_.installEventFilter(this);
+  // Where the mouse rests on the table, it learns of the menu.
+  window_.centralWidget()->setToolTip(
+      QStringLiteral("右クリックでメニュー：遊び方（F1）・成績（F2）・ヒント（H）・バージョン情報"));
+  tip_ = new FirstStartTip(
+      window_, [] { return settings().value(kTipKey, false).toBool(); },
+      [] { settings().setValue(kTipKey, true); });
 }
 
 // Each of the player's windows: wholly on the main window's screen whenever it is asked for,
