@@ -1,9 +1,9 @@
 // The extras of the main window: each window opens from its key and from the right-click
 // menu and leaves every traced widget as it was, stays wholly on the main window's screen and
 // closes with Esc and Ctrl+W; the hint comes while the play waits for Change, goes with it and
-// follows the main window; the first start names the keys once; a finished game lands in the
-// history with the record kekka.txt got; the rules window's chances are those of
-// ayaboshi-sim odds, in words of the game alone.
+// follows the main window; H says what it did; the first start names the keys once; a
+// finished game lands in the history with the record kekka.txt got; the rules window's
+// chances are those of ayaboshi-sim odds, in words of the game alone.
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -256,7 +256,7 @@ class ExtrasTest : public QObject {
   void extraWindowsStayOnTheScreen_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<double>("across");  // where the main window's frame starts, in screen widths
-    for (const char* which : {"rules", "stats", "about", "hint", "tip"}) {
+    for (const char* which : {"rules", "stats", "about", "hint", "tip", "notice"}) {
       for (const double across : {0.0, 400.0 / 1280.0, 1.0})
         QTest::addRow("%s at %g", which, across) << which << across;
     }
@@ -284,12 +284,17 @@ class ExtrasTest : public QObject {
       shown = extras.aboutWindow();
     } else if (which == QLatin1String("hint")) {
       shown = dealWithHint(rig);
-    } else {
+    } else if (which == QLatin1String("tip")) {
       QTRY_VERIFY(extras.tipWindow() != nullptr);
       shown = extras.tipWindow();
+    } else {
+      extras.setHintWanted(true);
+      extras.hintAction()->trigger();
+      shown = extras.hintNotice();
     }
     QVERIFY(shown != nullptr && shown->isVisible());
-    const bool beside = which == QLatin1String("hint") || which == QLatin1String("tip");
+    const bool beside =
+        which == QLatin1String("hint") || which == QLatin1String("tip") || which == QLatin1String("notice");
     QTRY_VERIFY2(misplaced(*shown, rig.window, beside).isEmpty(),
                  qPrintable(misplaced(*shown, rig.window, beside)));
     extras.setHintWanted(false);
@@ -298,7 +303,7 @@ class ExtrasTest : public QObject {
   // The hint, and the notes, go with the main window when it moves.
   void smallWindowsFollowTheMainWindow_data() {
     QTest::addColumn<QString>("which");
-    for (const char* which : {"hint", "tip"}) QTest::newRow(which) << which;
+    for (const char* which : {"hint", "tip", "notice"}) QTest::newRow(which) << which;
   }
   void smallWindowsFollowTheMainWindow() {
     QFETCH(QString, which);
@@ -309,9 +314,12 @@ class ExtrasTest : public QObject {
     QWidget* shown = nullptr;
     if (which == QLatin1String("hint")) {
       shown = dealWithHint(rig);
-    } else {
+    } else if (which == QLatin1String("tip")) {
       QTRY_VERIFY(rig.extras().tipWindow() != nullptr);
       shown = rig.extras().tipWindow();
+    } else {
+      rig.extras().hintAction()->trigger();
+      shown = rig.extras().hintNotice();
     }
     QVERIFY(shown != nullptr && shown->isVisible());
     const QPoint to =
@@ -415,6 +423,33 @@ class ExtrasTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&next.window));
     QTest::qWait(50);
     QVERIFY(next.extras().tipWindow() == nullptr);
+  }
+
+  // H says what it did where nothing else would: outside the wait for Change a short note;
+  // in the wait the hint itself comes and goes.
+  void hintKeySaysWhatItDid() {
+    Rig rig;
+    rig.extras().setHintWanted(false);
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    const QStringList before = traced(rig.window);
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    NoteWindow* note = rig.extras().hintNotice();
+    QVERIFY(note != nullptr && note->isVisible());
+    QVERIFY2(note->text().contains(QStringLiteral("ヒントを表示します")), qPrintable(note->text()));
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains(QStringLiteral("ヒントを表示しません")), qPrintable(note->text()));
+    QCOMPARE(traced(rig.window), before);
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);  // it goes by itself
+
+    rig.window.driver().input([&] { return rig.game().clickStart(); });
+    rig.pass(1500);
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    QVERIFY(rig.extras().hintWindow() != nullptr && rig.extras().hintWindow()->isVisible());
+    QVERIFY(!note->isVisible());
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    QVERIFY(!rig.extras().hintWindow()->isVisible());
+    QVERIFY(!note->isVisible());
   }
 
   void hintComesWithTheWaitForChangeAndGoesWithIt() {

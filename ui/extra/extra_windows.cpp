@@ -26,6 +26,7 @@ namespace {
 
 const QString kHintKey = QStringLiteral("hint/shown");
 const QString kTipKey = QStringLiteral("tip/seen");
+constexpr int kNoticeMs = 2500;
 
 QSettings settings() {
   return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ayaboshi"),
@@ -50,8 +51,7 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   };
   rules_ = action(QStringLiteral("遊び方"), QKeySequence(Qt::Key_F1), [this] { showRules(); });
   stats_ = action(QStringLiteral("成績"), QKeySequence(Qt::Key_F2), [this] { showStats(); });
-  hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H),
-                 [this] { setHintWanted(!hintWanted()); });
+  hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H), [this] { toggleHint(); });
   about_ = action(QStringLiteral("バージョン情報"), QKeySequence(), [this] { showAbout(); });
   rules_->setObjectName(QStringLiteral("actionRules"));
   stats_->setObjectName(QStringLiteral("actionStats"));
@@ -71,7 +71,7 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
 }
 
 void ExtraWindows::watchTheTable() {
-  // The hint stays beside the main window wherever it goes.
+  // The hint and the notes stay beside the main window wherever it goes.
   window_.installEventFilter(this);
   // Where the mouse rests on the table, it learns of the menu.
   window_.centralWidget()->setToolTip(
@@ -176,6 +176,20 @@ void ExtraWindows::showAbout() {
   aboutWindow_->activateWindow();  // Esc closes it at once
 }
 
+void ExtraWindows::toggleHint() {
+  setHintWanted(!hintWanted());
+  // In the wait for Change the hint itself comes or goes; elsewhere a short note says it, in
+  // the place beside the table that the first start's tip takes (the tip goes: H is learnt).
+  if (waitingForChange()) return;
+  if (tip_ != nullptr) tip_->close();
+  if (hintNotice_ == nullptr)
+    hintNotice_ = new NoteWindow(&window_, QStringLiteral("hintNotice"), QStringLiteral("ヒントの設定"));
+  hintNotice_->showText(hintWanted() ? QStringLiteral("ヒントを表示します<br><small>カードが配られ、Change "
+                                                      "を待つ間に出ます</small>")
+                                     : QStringLiteral("ヒントを表示しません"),
+                        kNoticeMs);
+}
+
 bool ExtraWindows::hintWanted() {
   if (hintSetting_ < 0) hintSetting_ = settings().value(kHintKey, false).toBool() ? 1 : 0;
   return hintSetting_ == 1;
@@ -192,6 +206,7 @@ bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &window_) {
     if (event->type() == QEvent::Move) {
       if (hintWindow_ != nullptr && hintWindow_->isVisible()) hintWindow_->follow();
+      if (hintNotice_ != nullptr && hintNotice_->isVisible()) hintNotice_->follow();
     }
     return QObject::eventFilter(watched, event);
   }
@@ -199,10 +214,14 @@ bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+bool ExtraWindows::waitingForChange() {
+  return window_.widget(Widget::ChangeButton)->isEnabled() && !window_.game().ended();
+}
+
 void ExtraWindows::updateHint() {
-  const bool waiting = window_.widget(Widget::ChangeButton)->isEnabled() && !window_.game().ended();
-  if (waiting && hintWanted()) {
+  if (waitingForChange() && hintWanted()) {
     if (hintWindow_ == nullptr) hintWindow_ = new HintWindow(window_.game(), &window_);
+    if (hintNotice_ != nullptr) hintNotice_->hide();  // the hint stands where the note did
     hintWindow_->showFor();
   } else if (hintWindow_ != nullptr) {
     hintWindow_->hide();

@@ -13,6 +13,7 @@
 #include "first_start_tip.h"
 #include "hint_window.h"
 #include "history.h"
+#include "note_window.h"
 #include "rules_window.h"
 #include "stats_window.h"
 
@@ -44,8 +45,9 @@ class ExtraWindows : public QObject {
   StatsWindow* statsWindow() const { return statsWindow_; }
   HintWindow* hintWindow() const { return hintWindow_; }
   QWidget* aboutWindow() const { return aboutWindow_; }
-  // The first start's tip: null until shown.
+  // The first start's tip and the word that ヒント went on or off: null until shown.
   NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
+  NoteWindow* hintNotice() const { return hintNotice_; }
   History& history();
 
   static QString aboutText();
@@ -58,6 +60,8 @@ class ExtraWindows : public QObject {
   void updateHint();
   void tellOnce(const QString& problem);
   void watchTheTable();
+  void toggleHint();
+  bool waitingForChange();
   void prepare(QWidget& extra);
 
   MainWindow& window_;
@@ -71,6 +75,7 @@ class ExtraWindows : public QObject {
   QPointer<HintWindow> hintWindow_;
   QPointer<QWidget> aboutWindow_;
   QPointer<FirstStartTip> tip_;
+  QPointer<NoteWindow> hintNotice_;
   std::unique_ptr<History> history_;
   int hintSetting_ = -1;  // -1: not read yet
   bool told_ = false;
