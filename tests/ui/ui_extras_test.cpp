@@ -1,26 +1,36 @@
 // The extras of the main window: each window opens from its key and from the right-click
-// menu and leaves every traced widget as it was; the hint comes while the play waits for
-// Change and goes with it; a finished game lands in the history with the record kekka.txt got;
-// the rules window's chances are those of ayaboshi-sim odds.
+// menu and leaves every traced widget as it was, stays wholly on the main window's screen and
+// closes with Esc and Ctrl+W; the hint comes while the play waits for Change, goes with it and
+// follows the main window; H says what it did; the first start names the keys once; a
+// finished game lands in the history with the record kekka.txt got; the rules window's
+// chances are those of ayaboshi-sim odds, in words of the game alone.
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <algorithm>
 #include <sstream>
 
 #include "ayaboshi_version.h"
 #include "box_answerer.h"
 #include "extra_windows.h"
+#include "final_bonus_window.h"
 #include "hand_clock_rig.h"
 #include "hint_window.h"
 #include "odds_command.h"
+#include "placement.h"
 #include "results_file.h"
 #include "rules_window.h"
 #include "stats_window.h"
@@ -32,6 +42,7 @@ namespace {
 
 struct Rig : ShownRig {
   ExtraWindows& extras() { return *window.findChild<ExtraWindows*>(); }
+  bool placed = false;  // the game has put the main window in its corner for good
 };
 
 // What the trace would print of every widget of the main window.
@@ -57,6 +68,57 @@ QStringList traced(MainWindow& window) {
 bool sqliteDriverLoaded() {
   QFile maps(QStringLiteral("/proc/self/maps"));
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqsqlite");
+}
+
+// Settings of a start that has never been: the first start's tip is due again.
+struct FirstStart {
+  FirstStart() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
+  ~FirstStart() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       qEnvironmentVariable("XDG_CONFIG_HOME"));
+  }
+  QTemporaryDir dir;
+};
+
+QRect screenArea(const QWidget& window) { return window.screen()->availableGeometry(); }
+
+// The main window's frame where the test puts it, once the game has put it in the screen's
+// top-left corner (a last time when the window is activated) and left it there.
+bool moveMainFrame(Rig& rig, QPoint to) {
+  if (!rig.placed) {
+    const QPoint corner = screenArea(rig.window).topLeft();
+    if (!QTest::qWaitForWindowActive(&rig.window)) return false;
+    if (!QTest::qWaitFor([&] { return rig.window.frameGeometry().topLeft() == corner; })) return false;
+    rig.placed = true;
+  }
+  rig.window.move(to);
+  if (!QTest::qWaitFor([&] { return rig.window.frameGeometry().topLeft() == to; })) return false;
+  QTest::qWait(100);
+  return rig.window.frameGeometry().topLeft() == to;
+}
+
+// The window deals the play and waits for Change, the hint beside it.
+HintWindow* dealWithHint(Rig& rig) {
+  rig.extras().setHintWanted(true);
+  rig.window.driver().input([&] { return rig.game().clickStart(); });
+  rig.pass(1500);
+  return rig.extras().hintWindow();
+}
+
+// What is wrong with where a window stands: it must be whole on the screen and, if `beside`,
+// next to the main window and clear of it wherever the screen leaves room at a side.
+QString misplaced(const QWidget& extra, const QWidget& main, bool beside) {
+  const QRect area = screenArea(main);
+  const QRect frame = extra.frameGeometry();
+  const QRect owner = main.frameGeometry();
+  const QString where = QDebug::toString(frame) + QStringLiteral(", main window ") + QDebug::toString(owner);
+  if (!area.contains(frame)) return QStringLiteral("off the screen: ") + where;
+  const int room = std::max(area.right() - owner.right(), owner.left() - area.left());
+  if (!beside || room < frame.width() + 8) return {};
+  if (frame.intersects(owner)) return QStringLiteral("over the main window: ") + where;
+  if (!frame.intersects(owner.adjusted(-50, -50, 50, 50)))
+    return QStringLiteral("away from the main window: ") + where;
+  return {};
 }
 
 // Plays the rig's one play that ends the game, up to the final-bonus window.
@@ -150,6 +212,244 @@ class ExtrasTest : public QObject {
     QCOMPARE(traced(rig.window), before);
     // The menu bar keeps its one command.
     QCOMPARE(rig.window.menuBar()->actions().size(), 1);
+    // The mouse resting on the table learns of the menu.
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(label, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("右クリック")), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+  }
+
+  // Beside the main window's frame, a window of 200 × 100 on a screen of 1280 × 1024 (the
+  // second of two side by side in the last rows).
+  void besideTheMainWindow_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect second(1280, 0, 1280, 1024);
+    QTest::newRow("right, in the corner") << QRect(0, 0, 766, 605) << screen << QRect(774, 40, 200, 100);
+    QTest::newRow("left, at x 400") << QRect(400, 0, 766, 605) << screen << QRect(192, 40, 200, 100);
+    QTest::newRow("right, pushed up at the bottom")
+        << QRect(0, 980, 766, 605) << screen << QRect(774, 924, 200, 100);
+    QTest::newRow("below, neither side free")
+        << QRect(100, 0, 1100, 605) << screen << QRect(1000, 613, 200, 100);
+    QTest::newRow("above, neither side nor below free")
+        << QRect(100, 300, 1100, 724) << screen << QRect(1000, 192, 200, 100);
+    QTest::newRow("below a window wider than the screen")
+        << QRect(0, 0, 1540, 900) << screen << QRect(1080, 908, 200, 100);
+    QTest::newRow("over a window that fills the screen, at its right")
+        << QRect(0, 0, 1540, 1100) << screen << QRect(1080, 40, 200, 100);
+    QTest::newRow("second screen, left") << QRect(1680, 0, 766, 605) << second << QRect(1472, 40, 200, 100);
+    QTest::newRow("second screen, right") << QRect(1280, 0, 766, 605) << second << QRect(2054, 40, 200, 100);
+  }
+  void besideTheMainWindow() {
+    QFETCH(QRect, owner);
+    QFETCH(QRect, area);
+    QFETCH(QRect, expected);
+    QCOMPARE(besideFrame(owner, QSize(200, 100), area), expected);
+  }
+
+  // Each extra window whole on the main window's screen, the main window anywhere on it; the
+  // small ones clear of it where there is room. The case: the main window at x 400 of
+  // a 1280-pixel screen (ctest runs this on such a screen, at 100 % and 200 %).
+  void extraWindowsStayOnTheScreen_data() {
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<double>("across");  // where the main window's frame starts, in screen widths
+    for (const char* which : {"rules", "stats", "about", "hint", "tip", "notice"}) {
+      for (const double across : {0.0, 400.0 / 1280.0, 1.0})
+        QTest::addRow("%s at %g", which, across) << which << across;
+    }
+  }
+  void extraWindowsStayOnTheScreen() {
+    QFETCH(QString, which);
+    QFETCH(double, across);
+    FirstStart first;  // the tip comes
+    Rig rig;
+    const QRect area = screenArea(rig.window);
+    // 1.0: flush with the right edge, or at the left one where the window is wider than the screen.
+    const int x = across < 1.0 ? area.left() + static_cast<int>(area.width() * across)
+                               : std::max(area.left(), area.right() + 1 - rig.window.frameGeometry().width());
+    QVERIFY(moveMainFrame(rig, QPoint(x, area.top())));
+    ExtraWindows& extras = rig.extras();
+    QWidget* shown = nullptr;
+    if (which == QLatin1String("rules")) {
+      extras.showRules();
+      shown = extras.rulesWindow();
+    } else if (which == QLatin1String("stats")) {
+      extras.showStats();
+      shown = extras.statsWindow();
+    } else if (which == QLatin1String("about")) {
+      extras.showAbout();
+      shown = extras.aboutWindow();
+    } else if (which == QLatin1String("hint")) {
+      shown = dealWithHint(rig);
+    } else if (which == QLatin1String("tip")) {
+      QTRY_VERIFY(extras.tipWindow() != nullptr);
+      shown = extras.tipWindow();
+    } else {
+      extras.setHintWanted(true);
+      extras.hintAction()->trigger();
+      shown = extras.hintNotice();
+    }
+    QVERIFY(shown != nullptr && shown->isVisible());
+    const bool beside =
+        which == QLatin1String("hint") || which == QLatin1String("tip") || which == QLatin1String("notice");
+    QTRY_VERIFY2(misplaced(*shown, rig.window, beside).isEmpty(),
+                 qPrintable(misplaced(*shown, rig.window, beside)));
+    extras.setHintWanted(false);
+  }
+
+  // The hint, and the notes, go with the main window when it moves.
+  void smallWindowsFollowTheMainWindow_data() {
+    QTest::addColumn<QString>("which");
+    for (const char* which : {"hint", "tip", "notice"}) QTest::newRow(which) << which;
+  }
+  void smallWindowsFollowTheMainWindow() {
+    QFETCH(QString, which);
+    FirstStart first;
+    Rig rig;
+    const QRect area = screenArea(rig.window);
+    QVERIFY(moveMainFrame(rig, QPoint(area.left() + area.width() * 400 / 1280, area.top())));
+    QWidget* shown = nullptr;
+    if (which == QLatin1String("hint")) {
+      shown = dealWithHint(rig);
+    } else if (which == QLatin1String("tip")) {
+      QTRY_VERIFY(rig.extras().tipWindow() != nullptr);
+      shown = rig.extras().tipWindow();
+    } else {
+      rig.extras().hintAction()->trigger();
+      shown = rig.extras().hintNotice();
+    }
+    QVERIFY(shown != nullptr && shown->isVisible());
+    const QPoint to =
+        area.topLeft() + QPoint(0, std::max(0, area.height() - rig.window.frameGeometry().height()) / 2);
+    QVERIFY(moveMainFrame(rig, to));
+    QTRY_VERIFY2(misplaced(*shown, rig.window, true).isEmpty(),
+                 qPrintable(misplaced(*shown, rig.window, true)));
+    QVERIFY(shown->isVisible());
+    rig.extras().setHintWanted(false);
+  }
+
+  void extraWindowsCloseWithEscAndCtrlW_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QKeySequence>("keys");
+    const QStringList names{QStringLiteral("rules"), QStringLiteral("stats"), QStringLiteral("about")};
+    for (int which = 0; which < 3; ++which) {
+      for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        QTest::addRow("%s %s", qPrintable(names[which]), qPrintable(keys.toString())) << which << keys;
+      }
+    }
+  }
+  void extraWindowsCloseWithEscAndCtrlW() {
+    QFETCH(int, which);
+    QFETCH(QKeySequence, keys);
+    Rig rig;
+    ExtraWindows& extras = rig.extras();
+    const std::array<QAction*, 3> actions{extras.rulesAction(), extras.statsAction(), extras.aboutAction()};
+    actions[static_cast<std::size_t>(which)]->trigger();
+    const std::array<QWidget*, 3> windows{extras.rulesWindow(), extras.statsWindow(), extras.aboutWindow()};
+    QWidget* shown = windows[static_cast<std::size_t>(which)];
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QWidget* focus = shown->focusWidget() != nullptr ? shown->focusWidget() : shown;
+    QTest::keyClick(focus, static_cast<Qt::Key>(keys[0].key()), keys[0].keyboardModifiers());
+    QVERIFY(!shown->isVisible());
+    QVERIFY(rig.window.isVisible());
+    // It comes back as it was.
+    actions[static_cast<std::size_t>(which)]->trigger();
+    QVERIFY(shown->isVisible());
+  }
+
+  // A window whose size is fixed cannot be maximised; バージョン情報 closes from its own button.
+  void fixedWindowsOfferNoMaximise_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("main") << 0;
+    QTest::newRow("final bonus") << 1;
+    QTest::newRow("about") << 2;
+  }
+  void fixedWindowsOfferNoMaximise() {
+    QFETCH(int, which);
+    Rig rig;
+    FinalBonusWindow finalBonus(&rig.window);
+    rig.extras().showAbout();
+    QWidget* about = rig.extras().aboutWindow();
+    const std::array<QWidget*, 3> windows{&rig.window, &finalBonus, about};
+    QWidget* window = windows[static_cast<std::size_t>(which)];
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    if (window == about) {
+      auto* close = about->findChild<QPushButton*>(QStringLiteral("aboutClose"));
+      QVERIFY(close != nullptr);
+      QCOMPARE(close->text(), QStringLiteral("閉じる"));
+      close->click();
+      QVERIFY(!about->isVisible());
+    }
+  }
+
+  // The first start names the keys and the menu beside the table, without taking the keys or
+  // changing a widget, and the note goes at the first START or click; later starts show none.
+  void firstStartNamesTheKeysOnce_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("START clicked") << 0;
+    QTest::newRow("S pressed") << 1;
+    QTest::newRow("the table clicked") << 2;
+  }
+  void firstStartNamesTheKeysOnce() {
+    QFETCH(int, how);
+    FirstStart first;
+    {
+      Rig rig;
+      const QStringList before = traced(rig.window);
+      QTRY_VERIFY(rig.extras().tipWindow() != nullptr);
+      QPointer<NoteWindow> tip = rig.extras().tipWindow();
+      QVERIFY(tip->isVisible());
+      for (const char* words : {"F1", "遊び方", "F2", "成績", "H", "ヒント", "右クリック", "メニュー"})
+        QVERIFY2(tip->text().contains(QString::fromUtf8(words)), words);
+      QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+      QCOMPARE(traced(rig.window), before);
+      switch (how) {
+        case 0: QTest::mouseClick(rig.window.widget(Widget::StartButton), Qt::LeftButton); break;
+        case 1: QTest::keyClick(&rig.window, Qt::Key_S); break;
+        default: QTest::mouseClick(rig.window.widget(Widget::GameScore), Qt::LeftButton); break;
+      }
+      QVERIFY(how == 2 || rig.game().startLocked());
+      QTRY_VERIFY(tip == nullptr || !tip->isVisible());
+    }
+    Rig next;
+    QVERIFY(QTest::qWaitForWindowActive(&next.window));
+    QTest::qWait(50);
+    QVERIFY(next.extras().tipWindow() == nullptr);
+  }
+
+  // H says what it did where nothing else would: outside the wait for Change a short note;
+  // in the wait the hint itself comes and goes.
+  void hintKeySaysWhatItDid() {
+    Rig rig;
+    rig.extras().setHintWanted(false);
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    const QStringList before = traced(rig.window);
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    NoteWindow* note = rig.extras().hintNotice();
+    QVERIFY(note != nullptr && note->isVisible());
+    QVERIFY2(note->text().contains(QStringLiteral("ヒントを表示します")), qPrintable(note->text()));
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains(QStringLiteral("ヒントを表示しません")), qPrintable(note->text()));
+    QCOMPARE(traced(rig.window), before);
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);  // it goes by itself
+
+    rig.window.driver().input([&] { return rig.game().clickStart(); });
+    rig.pass(1500);
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    QVERIFY(rig.extras().hintWindow() != nullptr && rig.extras().hintWindow()->isVisible());
+    QVERIFY(!note->isVisible());
+    QTest::keyClick(&rig.window, Qt::Key_H);
+    QVERIFY(!rig.extras().hintWindow()->isVisible());
+    QVERIFY(!note->isVisible());
   }
 
   void hintComesWithTheWaitForChangeAndGoesWithIt() {
@@ -257,6 +557,9 @@ class ExtrasTest : public QObject {
     Rig rig;
     rig.extras().showRules();
     const QString text = rig.extras().rulesWindow()->browser()->toPlainText();
+    // The player's page speaks of the game, not of the developers' tools.
+    QVERIFY(!text.contains(QStringLiteral("ayaboshi")));
+    QVERIFY(!text.contains(QStringLiteral("odds")));
     for (const HandChances& c : ordinaryPlayChances()) {
       const auto near = [](double a, double b) { return std::abs(a - b) <= 5e-7; };
       QVERIFY2(near(c.none, printed["none"][rankNumber(c.rank)]),

@@ -291,6 +291,69 @@ class KeyboardTest : public QObject {
     QCOMPARE(spoken(holdCaption(2), QAccessible::Name), kHold);
   }
 
+  // Every number and light says what it is with its value, kept up to date: never a bare
+  // "10" for a screen reader.
+  void numbersAndLightsSpeak_data() {
+    QTest::addColumn<Widget>("widget");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("plays left") << Widget::PlaysLeft << QStringLiteral("プレイ回数");
+    QTest::newRow("bonus plays left") << Widget::BonusPlaysLeft << QStringLiteral("ボーナスプレイ");
+    QTest::newRow("progressive pot") << Widget::ProgressivePot << QStringLiteral("プログレッシブ");
+    QTest::newRow("bewitched pot") << Widget::BewitchedPot << QStringLiteral("魔性に魅入られた男");
+    QTest::newRow("pigeon prize") << Widget::PigeonPrize << QStringLiteral("ハト楓");
+    QTest::newRow("pie day prize") << Widget::PieDayPrize << QStringLiteral("ミートパイ記念日");
+    QTest::newRow("triple heroines prize")
+        << Widget::TripleHeroinesPrize << QStringLiteral("トリプルヒロインズ");
+    QTest::newRow("score") << Widget::GameScore << QStringLiteral("合計");
+    QTest::newRow("multiplier") << Widget::PointsMultiplier << QStringLiteral("倍率");
+    QTest::newRow("play's points") << Widget::PlayPoints << QStringLiteral("ポイント");
+    for (int i = 0; i < kRouletteLights; ++i) {
+      QTest::addRow("roulette caption %d", i)
+          << rouletteCaption(i) << QStringLiteral("ルーレット %1 番目").arg(i + 1);
+      QTest::addRow("roulette light %d", i)
+          << rouletteLight(i) << QStringLiteral("ルーレット %1 番目").arg(i + 1);
+    }
+  }
+  void numbersAndLightsSpeak() {
+    QFETCH(Widget, widget);
+    QFETCH(QString, what);
+    Rig rig;
+    QWidget* target = rig.window.widget(widget);
+    const auto checkSpoken = [&](const char* when) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
+      QVERIFY(face != nullptr);
+      const QString name = face->text(QAccessible::Name);
+      QString value;
+      if (auto* light = qobject_cast<QAbstractButton*>(target)) {
+        value = light->isChecked() ? QStringLiteral("点灯") : QStringLiteral("消灯");
+      } else {
+        value = rig.text(widget);
+      }
+      QVERIFY2(name.contains(what) && name.endsWith(value) && name != value,
+               qPrintable(QStringLiteral("%1: %2 (shows %3)").arg(QLatin1String(when), name, value)));
+    };
+    checkSpoken("at the start");
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    // A play up to its roulette, with a light on: most values have changed by then.
+    rig.deal();
+    rig.press(Qt::Key_C);
+    bool lit = false;
+    for (int step = 0; step < 400 && !lit; ++step) {
+      rig.pass(20);
+      for (int i = 0; i < kRouletteLights; ++i)
+        lit = lit || qobject_cast<QAbstractButton*>(rig.window.widget(rouletteLight(i)))->isChecked();
+    }
+    QVERIFY(lit);
+    checkSpoken("in the roulette");
+    if (qobject_cast<QAbstractButton*>(target) != nullptr) {
+      // The next step of the lights: one goes out, another comes on.
+      const bool was = qobject_cast<QAbstractButton*>(target)->isChecked();
+      for (int step = 0; step < 400 && qobject_cast<QAbstractButton*>(target)->isChecked() == was; ++step)
+        rig.pass(20);
+      checkSpoken("a step later");
+    }
+  }
+
   // Every picture has words of its own: no two faces of different art read alike, and the
   // kinds read as the hand texts name them.
   void everyPictureIsDescribed() {

@@ -3,7 +3,9 @@
 # outside as a player meets it: the decorated frame in the screen's top-left corner and whole
 # on screen, the client area at its size; after a game over the message box wide enough for
 # its title, the final-bonus window owned by the main window and still in front of it after
-# the main window is clicked; Enter closing it, and S reaching START in the main window.
+# the main window is clicked; Enter closing it, and S reaching START in the main window; no
+# maximising of the windows of fixed size. Then a fresh start with the hint on: the hint whole
+# on the screen and clear of the main window wherever that goes, バージョン情報 closed by Esc.
 #
 #   window_manager_test.sh RIG [SHOTDIR]
 # The X display: $AYABOSHI_TEST_DISPLAY if set, else the first free one Xvfb finds.
@@ -90,6 +92,9 @@ shot main-window
 [ $((x - l)) -eq 0 ] && [ $((y - t)) -eq 0 ] || fail "frame at $((x - l)),$((y - t)), not in the top-left corner"
 [ $((x + w + r)) -le "$sw" ] && [ $((y + h + b)) -le "$sh" ] || fail "frame runs off the screen"
 [ "$w" -eq 764 ] || fail "client area $w wide, not 764"
+# Its size is fixed: the window manager offers no maximising.
+maximisable() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE; }
+maximisable "$main" && fail "the main window can be maximised"
 
 # The game plays itself to its end; "おわりです" is a second window of the same title.
 for _ in $(seq 600); do grep -q 'game over' "$work/rig.log" && break; sleep 0.05; done
@@ -110,6 +115,7 @@ owner=$(xprop -id "$bonus" WM_TRANSIENT_FOR | awk '{print $NF}')
 read -r fx fy fw fh <<<"$(client "$bonus")"
 echo "final-bonus window: client ${fw}x${fh} at $fx,$fy"
 [ "$fx" -eq 15 ] && [ "$fy" -eq 23 ] || fail "the final-bonus window is not at its place (15, 23)"
+maximisable "$bonus" && fail "the final-bonus window can be maximised"
 
 # A click on the main window, away from the final-bonus window: it must stay in front.
 xdotool mousemove $((x + 700)) $((y + 500)) click 1
@@ -132,4 +138,61 @@ xdotool key --clearmodifiers s
 for _ in $(seq 100); do grep -q '^start' "$work/rig.log" && break; sleep 0.05; done
 grep -q '^start' "$work/rig.log" || fail "S did not reach START after the final-bonus window closed"
 shot after-start
+
+# A fresh start with its own settings and the hint on; the rig deals one play and waits.
+kill "${pids[-1]}" 2>/dev/null || true
+for _ in $(seq 100); do [ -z "$(windows "$title")" ] && break; sleep 0.05; done
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$rig" 20 hint >"$work/hint-rig.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do grep -q '^waiting' "$work/hint-rig.log" && break; sleep 0.05; done
+grep -q '^waiting' "$work/hint-rig.log" || fail "the play did not wait for Change"
+wait_for "ヒント" 1
+main=$(windows "$title" | head -n1)
+hint=$(windows "ヒント" | head -n1)
+# A frame's left, top, right and bottom edges (right and bottom just past it).
+frame() {
+  local l r t b x y w h
+  read -r l r t b <<<"$(extents "$1")"
+  read -r x y w h <<<"$(client "$1")"
+  echo $((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))
+}
+on_screen() {
+  local fl ft fr fb
+  read -r fl ft fr fb <<<"$(frame "$1")"
+  [ "$fl" -ge 0 ] && [ "$ft" -ge 0 ] && [ "$fr" -le "$sw" ] && [ "$fb" -le "$sh" ]
+}
+apart() {
+  local al at ar ab bl bt br bb
+  read -r al at ar ab <<<"$(frame "$1")"
+  read -r bl bt br bb <<<"$(frame "$2")"
+  [ "$ar" -le "$bl" ] || [ "$br" -le "$al" ] || [ "$ab" -le "$bt" ] || [ "$bb" -le "$at" ]
+}
+# The issue's place, x 400, then back in the corner: the hint goes along each time.
+for to in 400 0; do
+  read -r l r t b <<<"$(extents "$main")"
+  xdotool windowmove "$main" $((to + l)) "$t"
+  placed=no
+  for _ in $(seq 100); do
+    read -r ml _ <<<"$(frame "$main")"
+    if [ "$ml" -eq "$to" ] && on_screen "$hint" && apart "$hint" "$main"; then placed=yes; break; fi
+    sleep 0.05
+  done
+  echo "main window frame at $to: hint frame $(frame "$hint"), main window frame $(frame "$main")"
+  shot "hint-main-at-$to"
+  [ "$placed" = yes ] || fail "with the main window at $to the hint is off the screen or over the main window"
+done
+
+# バージョン情報 from the right-click menu (its last entry): fixed in size, gone with Esc.
+read -r x y w h <<<"$(client "$main")"
+xdotool mousemove $((x + 100)) $((y + 450)) click 3
+sleep 0.5
+xdotool key --clearmodifiers Up Return
+wait_for "バージョン情報" 1
+about=$(windows "バージョン情報" | head -n1)
+shot about
+on_screen "$about" || fail "バージョン情報 runs off the screen"
+maximisable "$about" && fail "バージョン情報 can be maximised"
+xdotool windowactivate --sync "$about" key --clearmodifiers Escape
+for _ in $(seq 100); do [ -z "$(windows "バージョン情報")" ] && break; sleep 0.05; done
+[ -z "$(windows "バージョン情報")" ] || fail "Esc did not close バージョン情報"
 echo "PASS"

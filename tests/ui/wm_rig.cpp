@@ -4,8 +4,10 @@
 // runs fast, and the scheduler delivers every tick in its order however late it looks.
 // After the game over the rig presses nothing; it prints "start" when START is pressed again
 // (from the keyboard or the mouse), so the test can tell that a key reached it.
+// With "hint", the hint is turned on and the rig presses START once and never Change: the
+// play waits for Change with the hint beside the main window, and the rig prints "waiting".
 //
-//   ayaboshi-wm-rig [RATE]   (default 20)
+//   ayaboshi-wm-rig [RATE] [hint]   (default 20)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "extra_windows.h"
 #include "final_bonus_window.h"
@@ -29,14 +32,26 @@ int main(int argc, char** argv) {
   real.start();
   // Seed 3: the roulette awards ten bonus plays, the shortest whole game.
   MainWindow window(RandomSource::seeded(3), [&] { return real.elapsed() * rate; });
-  new ExtraWindows(window);
+  auto* extras = new ExtraWindows(window);
+  const bool hint = argc > 2 && std::strcmp(argv[2], "hint") == 0;
+  if (hint) extras->setHintWanted(true);
   window.show();
 
   auto* start = qobject_cast<QPushButton*>(window.widget(Widget::StartButton));
   auto* change = qobject_cast<QPushButton*>(window.widget(Widget::ChangeButton));
   bool over = false;
+  bool waiting = false;
   QTimer player;
   QObject::connect(&player, &QTimer::timeout, [&] {
+    if (hint) {
+      if (!waiting && change->isEnabled()) {
+        waiting = true;
+        std::printf("waiting\n");
+        std::fflush(stdout);
+      }
+      if (!waiting && start->isEnabled() && !window.driver().modal()) start->click();
+      return;
+    }
     if (!over && window.port().finalBonusWindow() != nullptr) {
       over = true;
       std::printf("game over\n");

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "ayaboshi_version.h"
 #include "hint_window.h"
 #include "main_window.h"
+#include "placement.h"
 #include "results_file.h"
 #include "rules_window.h"
 #include "stats_window.h"
@@ -23,6 +25,8 @@ namespace ayaboshi::ui {
 namespace {
 
 const QString kHintKey = QStringLiteral("hint/shown");
+const QString kTipKey = QStringLiteral("tip/seen");
+constexpr int kNoticeMs = 2500;
 
 QSettings settings() {
   return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ayaboshi"),
@@ -47,8 +51,7 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   };
   rules_ = action(QStringLiteral("遊び方"), QKeySequence(Qt::Key_F1), [this] { showRules(); });
   stats_ = action(QStringLiteral("成績"), QKeySequence(Qt::Key_F2), [this] { showStats(); });
-  hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H),
-                 [this] { setHintWanted(!hintWanted()); });
+  hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H), [this] { toggleHint(); });
   about_ = action(QStringLiteral("バージョン情報"), QKeySequence(), [this] { showAbout(); });
   rules_->setObjectName(QStringLiteral("actionRules"));
   stats_->setObjectName(QStringLiteral("actionStats"));
@@ -64,6 +67,31 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
   // Change comes and goes with the play's wait for it: the hint follows it.
   window_.widget(Widget::ChangeButton)->installEventFilter(this);
+  watchTheTable();
+}
+
+void ExtraWindows::watchTheTable() {
+  // The hint and the notes stay beside the main window wherever it goes.
+  window_.installEventFilter(this);
+  // Where the mouse rests on the table, it learns of the menu.
+  window_.centralWidget()->setToolTip(
+      QStringLiteral("右クリックでメニュー：遊び方（F1）・成績（F2）・ヒント（H）・バージョン情報"));
+  tip_ = new FirstStartTip(
+      window_, [] { return settings().value(kTipKey, false).toBool(); },
+      [] { settings().setValue(kTipKey, true); });
+}
+
+// Each of the player's windows: wholly on the main window's screen whenever it is asked for,
+// and gone with Esc or Ctrl+W like any window of the desktop.
+void ExtraWindows::prepare(QWidget& extra) {
+  static const char* const kKeys = "ayaboshiCloseKeys";
+  if (!extra.property(kKeys).toBool()) {
+    extra.setProperty(kKeys, true);
+    auto* keys = new QShortcut(&extra);
+    keys->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(keys, &QShortcut::activated, &extra, &QWidget::close);
+  }
+  keepOnOwnersScreen(extra, window_);
 }
 
 ExtraWindows::~ExtraWindows() = default;
@@ -90,6 +118,7 @@ History& ExtraWindows::history() {
 
 void ExtraWindows::showRules() {
   if (rulesWindow_ == nullptr) rulesWindow_ = new RulesWindow(&window_);
+  prepare(*rulesWindow_);
   rulesWindow_->show();
   rulesWindow_->raise();
   rulesWindow_->activateWindow();
@@ -101,6 +130,7 @@ void ExtraWindows::showStats() {
   } else {
     statsWindow_->refresh();
   }
+  prepare(*statsWindow_);
   statsWindow_->show();
   statsWindow_->raise();
   statsWindow_->activateWindow();
@@ -122,18 +152,42 @@ QString ExtraWindows::aboutText() {
 
 void ExtraWindows::showAbout() {
   if (aboutWindow_ == nullptr) {
-    aboutWindow_ = new QWidget(&window_, Qt::Dialog);
+    // Its size is its text's: no maximise button, and a 閉じる of its own.
+    aboutWindow_ = new QWidget(&window_, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     aboutWindow_->setObjectName(QStringLiteral("aboutWindow"));
     aboutWindow_->setWindowTitle(QStringLiteral("バージョン情報"));
     auto* label = new QLabel(aboutText(), aboutWindow_);
     label->setObjectName(QStringLiteral("aboutText"));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMargin(16);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), aboutWindow_);
+    close->setObjectName(QStringLiteral("aboutClose"));
+    connect(close, &QPushButton::clicked, aboutWindow_, &QWidget::close);
     auto* layout = new QVBoxLayout(aboutWindow_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(label);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    close->setFocus();
   }
+  prepare(*aboutWindow_);
   aboutWindow_->show();
   aboutWindow_->raise();
+  aboutWindow_->activateWindow();  // Esc closes it at once
+}
+
+void ExtraWindows::toggleHint() {
+  setHintWanted(!hintWanted());
+  // In the wait for Change the hint itself comes or goes; elsewhere a short note says it, in
+  // the place beside the table that the first start's tip takes (the tip goes: H is learnt).
+  if (waitingForChange()) return;
+  if (tip_ != nullptr) tip_->close();
+  if (hintNotice_ == nullptr)
+    hintNotice_ = new NoteWindow(&window_, QStringLiteral("hintNotice"), QStringLiteral("ヒントの設定"));
+  hintNotice_->showText(hintWanted() ? QStringLiteral("ヒントを表示します<br><small>カードが配られ、Change "
+                                                      "を待つ間に出ます</small>")
+                                     : QStringLiteral("ヒントを表示しません"),
+                        kNoticeMs);
 }
 
 bool ExtraWindows::hintWanted() {
@@ -149,14 +203,25 @@ void ExtraWindows::setHintWanted(bool wanted) {
 }
 
 bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_) {
+    if (event->type() == QEvent::Move) {
+      if (hintWindow_ != nullptr && hintWindow_->isVisible()) hintWindow_->follow();
+      if (hintNotice_ != nullptr && hintNotice_->isVisible()) hintNotice_->follow();
+    }
+    return QObject::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::EnabledChange) updateHint();
   return QObject::eventFilter(watched, event);
 }
 
+bool ExtraWindows::waitingForChange() {
+  return window_.widget(Widget::ChangeButton)->isEnabled() && !window_.game().ended();
+}
+
 void ExtraWindows::updateHint() {
-  const bool waiting = window_.widget(Widget::ChangeButton)->isEnabled() && !window_.game().ended();
-  if (waiting && hintWanted()) {
+  if (waitingForChange() && hintWanted()) {
     if (hintWindow_ == nullptr) hintWindow_ = new HintWindow(window_.game(), &window_);
+    if (hintNotice_ != nullptr) hintNotice_->hide();  // the hint stands where the note did
     hintWindow_->showFor();
   } else if (hintWindow_ != nullptr) {
     hintWindow_->hide();

@@ -1,7 +1,8 @@
 // The player's windows beside the table: 遊び方 (F1), 成績 (F2), ヒント (H) and バージョン情報,
 // opened from the keys and a right-click menu of the main window, and the history that 成績
 // shows and every finished game goes to. Each window is its own, owned by the main window and
-// made the first time it is asked for; nothing here runs at start-up but the keys.
+// made the first time it is asked for; nothing here runs at start-up but the keys and, once
+// the first frame is out, the look whether this is the first start, which shows a tip.
 #pragma once
 
 #include <QAction>
@@ -9,8 +10,10 @@
 #include <QPointer>
 #include <memory>
 
+#include "first_start_tip.h"
 #include "hint_window.h"
 #include "history.h"
+#include "note_window.h"
 #include "rules_window.h"
 #include "stats_window.h"
 
@@ -42,6 +45,9 @@ class ExtraWindows : public QObject {
   StatsWindow* statsWindow() const { return statsWindow_; }
   HintWindow* hintWindow() const { return hintWindow_; }
   QWidget* aboutWindow() const { return aboutWindow_; }
+  // The first start's tip and the word that ヒント went on or off: null until shown.
+  NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
+  NoteWindow* hintNotice() const { return hintNotice_; }
   History& history();
 
   static QString aboutText();
@@ -53,6 +59,10 @@ class ExtraWindows : public QObject {
   void gameEnded(const GameSummary& game);
   void updateHint();
   void tellOnce(const QString& problem);
+  void watchTheTable();
+  void toggleHint();
+  bool waitingForChange();
+  void prepare(QWidget& extra);
 
   MainWindow& window_;
   QAction* rules_;
@@ -64,6 +74,8 @@ class ExtraWindows : public QObject {
   QPointer<StatsWindow> statsWindow_;
   QPointer<HintWindow> hintWindow_;
   QPointer<QWidget> aboutWindow_;
+  QPointer<FirstStartTip> tip_;
+  QPointer<NoteWindow> hintNotice_;
   std::unique_ptr<History> history_;
   int hintSetting_ = -1;  // -1: not read yet
   bool told_ = false;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "odds.h"
+#include "placement.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
@@ -74,10 +75,13 @@ void HintWindow::showFor() {
   label_->setText(text_);
   adjustSize();
   if (!isVisible()) {
-    const QWidget* owner = parentWidget();
-    move(owner->frameGeometry().topRight() + QPoint(8, 40));
+    follow();
     show();
   }
+}
+
+void HintWindow::follow() {
+  if (parentWidget() != nullptr) placeBeside(*this, *parentWidget());
 }
 
 }  // namespace ayaboshi::ui

@@ -19,6 +19,8 @@ class HintWindow : public QWidget {
   // Works the hint out for the cards on the table and shows it beside the owner.
   void showFor();
   const QString& text() const { return text_; }
+  // Beside the owner again, after the owner moved.
+  void follow();
 
   // The hint's words for a play: which cards to hold, its expectation and that of holding nothing.
   static QString describe(const GameState& state);

@@ -131,7 +131,7 @@ QString RulesWindow::html() {
       "ふつうの回では真ん中は楓、右は義弘と決まっていて、左のカードと引き直しが勝負です。</p>"
       "<h3>役の一覧</h3>"
       "<p>小さい番号の役が優先です。確率はふつうの回の正確な値で、ホールドなしと、点の期待値が最も高くなる"
-      "ホールドをした場合です（ayaboshi-sim odds と同じ計算）。— はふつうの回では出ない役です。</p>"
+      "ホールドをした場合です。— はふつうの回では出ない役です。</p>"
       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
       "<tr><th>番号</th><th>役</th><th>カード</th><th>点数</th><th>ホールドなし</th><th>最善のホールド</th></"
       "tr>");
@@ -180,6 +180,7 @@ QString RulesWindow::html() {
            "<tr><td><b>F2</b></td><td>成績</td></tr>"
            "<tr><td><b>H</b></td><td>ヒントを表示する／しない</td></tr>"
            "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒント・バージョン情報）</td></tr>"
+           "<tr><td><b>Esc</b> / <b>Ctrl+W</b></td><td>遊び方・成績・バージョン情報を閉じる</td></tr>"
            "</table>")
            .arg(bonusPlayCounts(), numberCardList(), rateList(), QString::number(kBewitchedPotSinkFactor),
                 QString::number(kFirstRepeat), number(kLongRepeat), number(kPayoutLimit),

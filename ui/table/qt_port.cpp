@@ -37,13 +37,15 @@ FinalBonusWindow* QtPort::finalBonusWindow() const { return finalBonus_; }
 
 void QtPort::setText(Widget w, std::string_view text) {
   QWidget* target = widget(w);
+  const QString value = toQString(text);
   if (auto* label = qobject_cast<FitLabel*>(target)) {
-    label->setFittedText(toQString(text));
+    label->setFittedText(value);
   } else if (auto* fitButton = qobject_cast<FitButton*>(target)) {
-    fitButton->setFittedText(toQString(text));
+    fitButton->setFittedText(value);
   } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
-    button->setText(toQString(text));
+    button->setText(value);
   }
+  if (target != nullptr) speakValue(w, target, value);
 }
 
 void QtPort::setVisible(Widget w, bool visible) {
@@ -59,7 +61,10 @@ void QtPort::setPicture(Widget w, Picture picture) {
 }
 
 void QtPort::setValue(Widget w, bool lit) {
-  if (auto* option = qobject_cast<QAbstractButton*>(widget(w))) option->setChecked(lit);
+  if (auto* option = qobject_cast<QAbstractButton*>(widget(w))) {
+    option->setChecked(lit);
+    speakValue(w, option, lit);
+  }
 }
 
 void QtPort::windowCreated(Window window) {

@@ -63,7 +63,57 @@ QRadioButton* createLight(QWidget* parent) {
   return light;
 }
 
+// What each number and light is, in the words of the captions beside it.
+QString spokenWhat(Widget w) {
+  if (w >= Widget::RouletteCaption0 && w <= Widget::RouletteCaption8)
+    return QStringLiteral("ルーレット %1 番目の目")
+        .arg(static_cast<int>(w) - static_cast<int>(Widget::RouletteCaption0) + 1);
+  if (w >= Widget::RouletteLight0 && w <= Widget::RouletteLight8) {
+    const int i = static_cast<int>(w) - static_cast<int>(Widget::RouletteLight0);
+    return QStringLiteral("ルーレット %1 番目（%2）のランプ")
+        .arg(i + 1)
+        .arg(toQString(widgetInfo(rouletteCaption(i)).text));
+  }
+  switch (w) {
+    case Widget::ProgressivePot: return QStringLiteral("楓伝説プログレッシブポット");
+    case Widget::PlaysLeft: return QStringLiteral("残りのプレイ回数");
+    case Widget::BewitchedPot: return QStringLiteral("魔性に魅入られた男のポット");
+    case Widget::PigeonPrize: return QStringLiteral("ハト楓の賞金");
+    case Widget::PieDayPrize: return QStringLiteral("ミートパイ記念日の賞金");
+    case Widget::TripleHeroinesPrize: return QStringLiteral("トリプルヒロインズの賞金");
+    case Widget::GameScore: return QStringLiteral("合計得点");
+    case Widget::BonusPlaysLeft: return QStringLiteral("残りのボーナスプレイ回数");
+    case Widget::PointsMultiplier: return QStringLiteral("この回の倍率");
+    case Widget::PlayPoints: return QStringLiteral("この回のポイント");
+    case Widget::FinalTripleHeroinesBonus: return QStringLiteral("トリプルヒロインズの最終ボーナス");
+    case Widget::FinalProgressiveBonus: return QStringLiteral("楓伝説の最終ボーナス");
+    case Widget::FinalPieDayBonus: return QStringLiteral("ミートパイ記念日の最終ボーナス");
+    case Widget::FinalBonusTotal: return QStringLiteral("最終ボーナスの合計");
+    default: return {};
+  }
+}
+
 }  // namespace
+
+QString spokenName(Widget w, const QString& value) {
+  const QString what = spokenWhat(w);
+  if (what.isEmpty() || value.isEmpty()) return what;
+  return what + QStringLiteral("：") + value;
+}
+
+QString spokenName(Widget w, bool lit) {
+  return spokenName(w, lit ? QStringLiteral("点灯") : QStringLiteral("消灯"));
+}
+
+void speakValue(Widget w, QWidget* widget, const QString& value) {
+  const QString name = spokenName(w, value);
+  if (!name.isEmpty()) widget->setAccessibleName(name);
+}
+
+void speakValue(Widget w, QWidget* widget, bool lit) {
+  const QString name = spokenName(w, lit);
+  if (!name.isEmpty()) widget->setAccessibleName(name);
+}
 
 QFont layoutFont(double pointSize) {
   QFont font;
@@ -107,6 +157,11 @@ QWidget* createWidget(Widget w, QWidget* parent) {
     widget->setFont(layoutFont(layout.pointSize));
   widget->setEnabled(info.enabled);
   if (!info.visible) widget->hide();
+  if (info.kind == WidgetKind::Option) {
+    speakValue(w, widget, false);
+  } else {
+    speakValue(w, widget, toQString(info.text));
+  }
   return widget;
 }
 

@@ -25,6 +25,15 @@ Qt::Alignment toAlignment(Align align);
 // named as the trace names it. Not yet stacked: see stackByLayer.
 QWidget* createWidget(Widget w, QWidget* parent);
 
+// What a screen reader says for a number or a light: what it is, then its value (a label's
+// text, a light's 点灯 or 消灯), where a bare "10" would say nothing. Empty for the widgets whose
+// own text says what they are.
+QString spokenName(Widget w, const QString& value);
+QString spokenName(Widget w, bool lit);
+// Sets the widget's accessible name to the spoken name of its new value, if it has one.
+void speakValue(Widget w, QWidget* widget, const QString& value);
+void speakValue(Widget w, QWidget* widget, bool lit);
+
 // Raises the widgets of `window` layer by layer, in table order within a layer.
 void stackByLayer(Window window, const std::array<QWidget*, kWidgetCount>& widgets);
 
