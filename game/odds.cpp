@@ -88,50 +88,75 @@ HandRank rankOf(const PlayConditions& play, const std::array<CardKind, 3>& hand)
   return rankHand(counts, play.ringInPlay, play.charmInPlay);
 }
 
-// Expected points by rank and number of gold cards, each worked out once.
+// What a final hand pays depends only on its rank and its number of gold cards: its class.
+constexpr std::size_t kHandClasses = (rankNumber(HandRank::NoHand) + 1) * 4;
+std::size_t handClass(const PlayConditions& play, const std::array<CardKind, 3>& hand) {
+  const auto golds = static_cast<std::size_t>(std::count(hand.begin(), hand.end(), kind::Kosuke));
+  return static_cast<std::size_t>(rankNumber(rankOf(play, hand))) * 4 + golds;
+}
+
+// Expected points by class, each worked out once.
 class Evaluator {
  public:
-  explicit Evaluator(const PlayConditions& play) : play_(play) {}
+  explicit Evaluator(const PlayConditions& play, OddsCache* cache = nullptr) : play_(play), cache_(cache) {}
 
-  double points(const std::array<CardKind, 3>& hand) {
-    const HandRank rank = rankOf(play_, hand);
-    const auto golds = static_cast<std::size_t>(std::count(hand.begin(), hand.end(), kind::Kosuke));
-    std::optional<double>& known = memo_[static_cast<std::size_t>(rankNumber(rank))][golds];
-    if (!known) known = compute(rank, golds);
+  double points(const std::array<CardKind, 3>& hand) { return ofClass(handClass(play_, hand)); }
+
+  double ofClass(std::size_t handClass) {
+    std::optional<double>& known = memo_[handClass];
+    if (!known) known = compute(static_cast<HandRank>(handClass / 4), handClass % 4);
     return *known;
   }
 
  private:
+  // The penalty's and the number cards' sums read no prize and no pot: a cache keeps them.
+  template <class Sum>
+  double remembered(HandRank rank, int32_t a, int32_t b, Sum&& sum) const {
+    if (cache_ == nullptr) return sum();
+    std::optional<double>& known = cache_->settled({rankNumber(rank), a, b});
+    if (!known) known = sum();
+    return *known;
+  }
+
   double compute(HandRank rank, std::size_t golds) const {
     int32_t gold = 1;
     for (std::size_t i = 0; i < golds; ++i) gold *= kGoldCardFactor;
     gold = std::min(gold, kGoldFactorCap);
     if (rank == HandRank::ThreeKaede) {
-      // Three 楓: the number cards replace the multiplier (a bonus face still counts).
-      static const std::vector<Outcome> cards = numberCardOutcomes();
-      const int32_t base = handRow(rank).points;
-      double sum = 0.0;
-      for (const Outcome& a : cards)
-        for (const Outcome& b : cards)
-          for (const Outcome& c : cards) {
-            const auto factor = static_cast<int32_t>(a.value * b.value * c.value);
-            const int32_t m = play_.bonusPlay ? play_.bonusFaceValue * factor : factor;
-            sum += a.chance * b.chance * c.chance * settledPoints(saturatingMultiply(m, gold), base);
-          }
-      return sum;
+      return remembered(rank, play_.bonusPlay ? play_.bonusFaceValue : 1, gold,
+                        [&] { return threeKaede(gold); });
     }
     int32_t m = repeatMultiplier(play_.savedMultiplier, rank, play_.repeatRank);
     if (play_.bonusPlay) m *= play_.bonusFaceValue;
     if (rank != HandRank::NoHand) m = saturatingMultiply(m, gold);
+    const auto overBases = [&] {
+      double sum = 0.0;
+      for (const Outcome& base : baseOutcomes(play_, rank)) {
+        sum += base.chance * settledPoints(m, static_cast<int32_t>(base.value));
+      }
+      return sum;
+    };
+    return handRow(rank).pays == Pays::Penalty ? remembered(rank, m, 0, overBases) : overBases();
+  }
+
+  // Three 楓: the number cards replace the multiplier (a bonus face still counts).
+  double threeKaede(int32_t gold) const {
+    static const std::vector<Outcome> cards = numberCardOutcomes();
+    const int32_t base = handRow(HandRank::ThreeKaede).points;
     double sum = 0.0;
-    for (const Outcome& base : baseOutcomes(play_, rank)) {
-      sum += base.chance * settledPoints(m, static_cast<int32_t>(base.value));
-    }
+    for (const Outcome& a : cards)
+      for (const Outcome& b : cards)
+        for (const Outcome& c : cards) {
+          const auto factor = static_cast<int32_t>(a.value * b.value * c.value);
+          const int32_t m = play_.bonusPlay ? play_.bonusFaceValue * factor : factor;
+          sum += a.chance * b.chance * c.chance * settledPoints(saturatingMultiply(m, gold), base);
+        }
     return sum;
   }
 
   const PlayConditions& play_;
-  std::array<std::array<std::optional<double>, 4>, rankNumber(HandRank::NoHand) + 1> memo_{};
+  OddsCache* cache_;
+  std::array<std::optional<double>, kHandClasses> memo_{};
 };
 
 // Walks every final hand that the dealt cards can become under the holds, with its chance.
@@ -163,30 +188,64 @@ void forEachRedraw(const PlayConditions& play, const std::array<CardKind, 3>& de
   }
 }
 
-double expectedWith(Evaluator& evaluator, const PlayConditions& play, const std::array<CardKind, 3>& dealt,
-                    const std::array<bool, 3>& holds) {
+// The chance of each class of final hand after Change with the holds, in class order.
+std::vector<ClassChance> redrawClasses(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                                       const std::array<bool, 3>& holds) {
+  std::array<double, kHandClasses> chance{};
+  forEachRedraw(play, dealt, holds, [&](const auto& hand, double p) { chance[handClass(play, hand)] += p; });
+  std::vector<ClassChance> out;
+  for (std::size_t c = 0; c < chance.size(); ++c)
+    if (chance[c] != 0.0) out.push_back({static_cast<uint16_t>(c), chance[c]});
+  return out;
+}
+
+double expectedOver(Evaluator& evaluator, const std::vector<ClassChance>& classes) {
   double sum = 0.0;
-  forEachRedraw(play, dealt, holds,
-                [&](const auto& hand, double chance) { sum += chance * evaluator.points(hand); });
+  for (const ClassChance& c : classes) sum += c.chance * evaluator.ofClass(c.handClass);
   return sum;
 }
 
-HoldChoice bestChoice(Evaluator& evaluator, const PlayConditions& play,
-                      const std::array<CardKind, 3>& dealt) {
-  HoldChoice best{{true, true, true}, expectedWith(evaluator, play, dealt, {true, true, true})};
+double expectedWith(Evaluator& evaluator, const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                    const std::array<bool, 3>& holds) {
+  return expectedOver(evaluator, redrawClasses(play, dealt, holds));
+}
+
+std::size_t holdIndex(const std::array<bool, 3>& holds) {
+  return (holds[0] ? 1U : 0U) | (holds[1] ? 2U : 0U) | (holds[2] ? 4U : 0U);
+}
+
+// Every hold's expectation, and the best of them; the chances of the classes from the cache
+// when one is given.
+HoldOdds holdOdds(Evaluator& evaluator, const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                  OddsCache* cache) {
+  const std::array<std::vector<ClassChance>, 8>* known =
+      cache != nullptr ? &cache->classes(play, dealt) : nullptr;
+  const auto expected = [&](const std::array<bool, 3>& holds) {
+    return known != nullptr ? expectedOver(evaluator, (*known)[holdIndex(holds)])
+                            : expectedWith(evaluator, play, dealt, holds);
+  };
+  HoldOdds odds;
+  const std::array<bool, 3> all{true, true, true};
+  odds.expected[holdIndex(all)] = expected(all);
+  odds.best = {all, odds.expected[holdIndex(all)]};
   for (const bool middle : {true, false}) {
     for (const bool left : {false, true}) {
       for (const bool right : {false, true}) {
         const std::array<bool, 3> holds{left, middle, right};
-        if (holds == std::array<bool, 3>{true, true, true}) continue;
-        const double points = expectedWith(evaluator, play, dealt, holds);
+        if (holds == all) continue;
+        const double points = expected(holds);
+        odds.expected[holdIndex(holds)] = points;
         // Ties keep the cards: holding more is never worse for the player.
-        if (points > best.expectedPoints + 1e-9 + 1e-12 * std::fabs(best.expectedPoints))
-          best = {holds, points};
+        if (!noBetter(points, odds.best.expectedPoints)) odds.best = {holds, points};
       }
     }
   }
-  return best;
+  return odds;
+}
+
+HoldChoice bestChoice(Evaluator& evaluator, const PlayConditions& play,
+                      const std::array<CardKind, 3>& dealt) {
+  return holdOdds(evaluator, play, dealt, nullptr).best;
 }
 
 }  // namespace
@@ -196,6 +255,7 @@ std::string_view policyName(HoldPolicy policy) {
     case HoldPolicy::None: return "none";
     case HoldPolicy::All: return "all";
     case HoldPolicy::Best: return "best";
+    case HoldPolicy::Hint: return "hint";
   }
   return "";
 }
@@ -259,6 +319,36 @@ double expectedAfterHolds(const PlayConditions& play, const std::array<CardKind,
   return expectedWith(evaluator, play, dealt, holds);
 }
 
+HoldOdds holdOdds(const PlayConditions& play, const std::array<CardKind, 3>& dealt, OddsCache* cache) {
+  Evaluator evaluator(play, cache);
+  return holdOdds(evaluator, play, dealt, cache);
+}
+
+constexpr std::size_t kCacheBound = 1 << 15;
+
+const std::array<std::vector<ClassChance>, 8>& OddsCache::classes(const PlayConditions& play,
+                                                                  const std::array<CardKind, 3>& dealt) {
+  // Everything the redrawn cards and the rank read, and nothing the points read.
+  Key key{};
+  std::size_t i = 0;
+  for (const bool flag : {play.bonusPlay, play.ringInPlay, play.charmInPlay, play.afterRingPlay,
+                          play.heroineChance, play.charmMemory})
+    key[i++] = flag ? 1 : 0;
+  key[i++] = play.bonusPlay ? play.bonusFaceSelector : int16_t{0};
+  for (const CardKind k : play.charmKinds) key[i++] = play.charmMemory ? static_cast<int16_t>(k) : int16_t{0};
+  for (const CardKind k : dealt) key[i++] = static_cast<int16_t>(k);
+  // A bound for the charm's many memories: past it, start afresh.
+  if (known_.size() >= kCacheBound) known_.clear();
+  auto [entry, added] = known_.try_emplace(key);
+  if (added) {
+    for (std::size_t h = 0; h < 8; ++h)
+      entry->second[h] = redrawClasses(play, dealt, {(h & 1U) != 0, (h & 2U) != 0, (h & 4U) != 0});
+  }
+  return entry->second;
+}
+
+double HoldOdds::of(const std::array<bool, 3>& holds) const { return expected[holdIndex(holds)]; }
+
 HoldChoice bestHoldChoice(const PlayConditions& play, const std::array<CardKind, 3>& dealt) {
   Evaluator evaluator(play);
   return bestChoice(evaluator, play, dealt);
@@ -285,7 +375,8 @@ PlayOdds playOdds(Middle middle, HoldPolicy policy) {
                                             static_cast<CardKind>(c)};
         std::array<bool, 3> holds{false, false, false};
         if (policy == HoldPolicy::All) holds = {true, true, true};
-        if (policy == HoldPolicy::Best) holds = bestChoice(evaluator, play, dealt).holds;
+        if (policy == HoldPolicy::Best || policy == HoldPolicy::Hint)
+          holds = bestChoice(evaluator, play, dealt).holds;
         forEachRedraw(play, dealt, holds, [&](const auto& hand, double p) {
           odds.rank[rankOf(play, hand)] += chance * p;
           odds.expectedPoints += chance * p * evaluator.points(hand);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,9 @@
 
 namespace ayaboshi {
 
-enum class HoldPolicy : uint8_t { None, All, Best };
+// Best: the odds table's best holds for the middle card (one play on its own); Hint: the
+// hint's, from the play as it stands (its prizes, pots and series).
+enum class HoldPolicy : uint8_t { None, All, Best, Hint };
 
 std::string_view policyName(HoldPolicy policy);
 
@@ -77,6 +80,46 @@ struct HoldChoice {
 };
 // The holds with the most expected points; of equal ones, the one that keeps more cards.
 HoldChoice bestHoldChoice(const PlayConditions& play, const std::array<CardKind, 3>& dealt);
+
+// `points` is not above `than` beyond the rounding of the sums (equal ones are a tie).
+inline bool noBetter(double points, double than) {
+  return points <= than + 1e-9 + 1e-12 * (than < 0 ? -than : than);
+}
+
+// Every hold's expectation from one enumeration, and the best holds among them.
+struct HoldOdds {
+  std::array<double, 8> expected{};  // by holds, left card the lowest bit
+  HoldChoice best;
+  double of(const std::array<bool, 3>& holds) const;
+};
+
+// The chance of one class of final hands (rank and number of gold cards: what decides its
+// points) after Change.
+struct ClassChance {
+  uint16_t handClass;
+  double chance;
+};
+
+// The chances of the classes after each hold, kept by the dealt cards and what decides the
+// redrawn cards and the rank, for a caller that judges many plays (one per thread). The sums
+// are the same with it as without it.
+class OddsCache {
+ public:
+  const std::array<std::vector<ClassChance>, 8>& classes(const PlayConditions& play,
+                                                         const std::array<CardKind, 3>& dealt);
+  // The expected points of a rank that pays the same whatever the prizes and pots (the
+  // penalty, the number cards), by rank and what multiplies it.
+  std::optional<double>& settled(const std::array<int32_t, 3>& key) { return settled_[key]; }
+
+ private:
+  using Key = std::array<int16_t, 13>;
+  std::map<Key, std::array<std::vector<ClassChance>, 8>> known_;
+  std::map<std::array<int32_t, 3>, std::optional<double>> settled_;
+};
+
+HoldOdds holdOdds(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                  OddsCache* cache = nullptr);
+
 std::array<bool, 3> bestHolds(Middle middle, const std::array<CardKind, 3>& dealt);
 
 struct PlayOdds {

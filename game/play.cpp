@@ -145,6 +145,7 @@ void Game::toggleHold() {
 }
 
 void Game::change() {
+  port_.changePressed(s_, {s_.holdMarks[0] != 0, s_.holdMarks[1] != 0, s_.holdMarks[2] != 0});
   screen_.setEnabled(Widget::ChangeButton, false);
   s_.holdEnabled = 0;
   const auto unheld = std::find(s_.holdMarks.begin(), s_.holdMarks.begin() + kSlotCount, 0);

@@ -12,6 +12,8 @@
 
 namespace ayaboshi {
 
+struct GameState;
+
 enum class MessageButtons : uint8_t { Ok, YesNo };
 enum class MessageIcon : uint8_t { None, Warning };
 enum class MessageAnswer : uint8_t { Ok, Yes, No };
@@ -94,6 +96,12 @@ class Port {
   virtual void threeCardRevealed(int32_t /*factor*/) {}
   // The game stops at the payout limit with this score, before its final bonus.
   virtual void payoutLimitReached(int32_t /*score*/) {}
+  // Change was pressed with these holds (left to right) on the play in `state`: its cards as
+  // dealt, its rules, prizes and pots, what the hint's odds read (judge.h judges the holds).
+  virtual void changePressed(const GameState& /*state*/, const std::array<bool, 3>& /*holds*/) {}
+  // The play is settled with these points: the window's points beside the multiplier, the
+  // play's part of the score.
+  virtual void playSettled(int32_t /*points*/) {}
 };
 
 }  // namespace ayaboshi

@@ -137,6 +137,7 @@ void Game::settlePlay() {
   screen_.setNumber(Widget::PointsMultiplier, s_.multiplier);
   s_.basePoints = settledPoints(s_.multiplier, s_.basePoints);
   s_.multiplier = keep;
+  port_.playSettled(s_.basePoints);
   screen_.setNumber(Widget::PlayPoints, s_.basePoints);
   s_.gameScore = saturatingAdd(s_.gameScore, s_.basePoints);
   if (s_.handRank != HandRank::KaedeLegend && s_.basePoints > 0) growPots();

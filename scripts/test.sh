@@ -4,7 +4,8 @@
 # build against the kept ones; each build with warnings as errors (the presets normal,
 # sanitize and release of CMakePresets.json). Last, the sources' formatting.
 #
-# The minute of random clicks on the window (label long) runs once, in the sanitizer build.
+# The minute of random clicks on the window (label long) runs once, in the sanitizer build;
+# checks run by hand (label manual) run in neither.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -17,11 +18,11 @@ fi
 
 AYABOSHI_PRESET=normal "$top/scripts/setup.sh"
 ctest --test-dir "${AYABOSHI_BUILD_DIR:-$top/build}" --output-on-failure --parallel "$(nproc)" \
-  --label-exclude '^long$'
+  --label-exclude '^(long|manual)$'
 
 # The whole suite, the window's tests too, with any sanitizer finding fatal.
 AYABOSHI_PRESET=sanitize AYABOSHI_BUILD_DIR="$top/build-sanitize" "$top/scripts/setup.sh"
-ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$(nproc)" --label-exclude '^manual$'
 
 # The same replay scripts give the same traces in a Release build (the game and its tools).
 AYABOSHI_PRESET=release AYABOSHI_BUILD_DIR="$top/build-release" "$top/scripts/setup.sh"

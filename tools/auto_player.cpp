@@ -30,6 +30,7 @@ bool AutoPlayer::step() {
     if (policy_ == HoldPolicy::Best) {
       holds = table_.holds(s.bonusPlay() ? s.bonusFaceSelector : kOrdinaryPlay, s.slotKinds);
     }
+    if (policy_ == HoldPolicy::Hint) holds = holdOdds(currentPlay(s), s.slotKinds, cache_).best.holds;
     for (int slot = 0; slot < kSlotCount; ++slot) {
       if (holds[static_cast<std::size_t>(slot)] && game_.clickCard(slot)) reached(Input::Card);
     }

@@ -29,7 +29,9 @@ class HoldTable {
 class AutoPlayer : private ClockObserver {
  public:
   // The table may serve many players of one thread, one game after another.
-  AutoPlayer(Game& game, HoldPolicy policy, HoldTable& table) : game_(game), policy_(policy), table_(table) {}
+  // The hint's holds are worked out with the cache when one is given.
+  AutoPlayer(Game& game, HoldPolicy policy, HoldTable& table, OddsCache* cache = nullptr)
+      : game_(game), policy_(policy), table_(table), cache_(cache) {}
 
   // One step: a click if one can land, else the clock on to the next moment one can. False
   // when nothing can happen any more (no timer runs and nothing can be clicked): the game
@@ -55,6 +57,7 @@ class AutoPlayer : private ClockObserver {
   Game& game_;
   HoldPolicy policy_;
   HoldTable& table_;
+  OddsCache* cache_;
   bool startedPlay_ = false;
   InvariantTracker* tracker_ = nullptr;
   std::optional<std::string> fault_;

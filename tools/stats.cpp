@@ -26,7 +26,7 @@ namespace {
 // with its default and keeps the results file in memory.
 class CountingPort final : public Port {
  public:
-  explicit CountingPort(StatsResult& result) : r_(result) {}
+  CountingPort(StatsResult& result, OddsCache& cache) : r_(result), judge_(&cache) {}
   void checkWith(InvariantTracker* tracker) { tracker_ = tracker; }
 
   void setText(Widget, std::string_view) override {}
@@ -50,7 +50,12 @@ class CountingPort final : public Port {
     ++r_.limitStops;
     r_.scores.push_back(score);
   }
+  void changePressed(const GameState& state, const std::array<bool, 3>& holds) override {
+    judge_.changePressed(state, holds);
+  }
+  void playSettled(int32_t points) override { judge_.playSettled(points); }
   void gameEnded(const GameSummary& summary) override {
+    judged_ = judge_.gameEnded();
     ++r_.games;
     for (const int32_t value : summary.finalBonusValues) ++r_.finalBonusValues[value];
   }
@@ -62,9 +67,13 @@ class CountingPort final : public Port {
     return WriteError::None;
   }
   void exitProgram() override {}
+  // The game's skill and luck, once it has ended.
+  const std::optional<GameJudgement>& judged() const { return judged_; }
 
  private:
   StatsResult& r_;
+  GameJudge judge_;
+  std::optional<GameJudgement> judged_;
   InvariantTracker* tracker_ = nullptr;
 };
 
@@ -92,14 +101,14 @@ uint64_t gameSeed(uint64_t seed, int64_t index) {
 // Returns the first broken invariant found, if any ("T: what"); a game that breaks one
 // or gets stuck stops there, uncounted.
 std::optional<std::string> playGame(const StatsOptions& options, int64_t index, HoldTable& table,
-                                    StatsResult& r) {
+                                    OddsCache& cache, StatsResult& r) {
   RandomSource random = RandomSource::seeded(gameSeed(options.seed, index));
-  CountingPort port(r);
+  CountingPort port(r, cache);
   Game game(port, random);
   InvariantTracker tracker;
   port.checkWith(options.check ? &tracker : nullptr);
   game.load();
-  AutoPlayer player(game, options.holds, table);
+  AutoPlayer player(game, options.holds, table, &cache);
   if (options.check) player.checkWith(tracker);
   const int64_t gamesBefore = r.games;
   while (r.games == gamesBefore) {
@@ -114,6 +123,7 @@ std::optional<std::string> playGame(const StatsOptions& options, int64_t index, 
     }
   }
   r.ticks += game.scheduler().ticksDelivered();
+  if (port.judged()) r.judgements.emplace_back(index, *port.judged());
   return player.fault();
 }
 
@@ -135,6 +145,7 @@ void add(StatsResult& into, const StatsResult& from) {
   addCounts(into.bonusFaces, from.bonusFaces);
   addCounts(into.threeCardFactors, from.threeCardFactors);
   addCounts(into.finalBonusValues, from.finalBonusValues);
+  into.judgements.insert(into.judgements.end(), from.judgements.begin(), from.judgements.end());
   into.limitStops += from.limitStops;
   into.invalidRecords += from.invalidRecords;
   into.ticks += from.ticks;
@@ -160,8 +171,9 @@ StatsResult runStats(const StatsOptions& options) {
   std::vector<Fault> faults(jobs);
   auto work = [&](std::size_t job) {
     HoldTable table;  // worked out once per thread
+    OddsCache cache;
     for (int64_t index = nextGame++; index < options.games && !abandoned; index = nextGame++) {
-      auto fault = playGame(options, index, table, results[job]);
+      auto fault = playGame(options, index, table, cache, results[job]);
       if (fault && (faults[job].game < 0 || index < faults[job].game))
         faults[job] = {index, std::move(*fault)};
       ++gamesDone;
@@ -234,6 +246,34 @@ Summary summarise(std::vector<int64_t> v) {
   return s;
 }
 
+// Per game: the mean skill, the mean luck with its standard error, and the share of plays
+// held as the hint holds.
+struct Judged {
+  int64_t plays = 0, bestHolds = 0;
+  double skill = 0, luck = 0, luckError = 0, accuracy = 1;
+};
+
+Judged summariseJudgements(std::vector<std::pair<int64_t, GameJudgement>> v) {
+  Judged j;
+  if (v.empty()) return j;
+  std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto n = static_cast<double>(v.size());
+  double skill = 0, luck = 0;
+  for (const auto& [index, g] : v) {
+    j.plays += g.plays;
+    j.bestHolds += g.bestHolds;
+    skill += g.skill;
+    luck += g.luck;
+  }
+  j.skill = skill / n;
+  j.luck = luck / n;
+  double squares = 0;
+  for (const auto& [index, g] : v) squares += (g.luck - j.luck) * (g.luck - j.luck);
+  j.luckError = v.size() > 1 ? std::sqrt(squares / (n - 1) / n) : 0.0;
+  j.accuracy = j.plays > 0 ? static_cast<double>(j.bestHolds) / static_cast<double>(j.plays) : 1.0;
+  return j;
+}
+
 template <class Map>
 void printCounts(std::ostream& out, std::string_view title, const Map& counts, bool json, bool& first) {
   if (json) {
@@ -276,6 +316,15 @@ void printStats(const StatsResult& r, const StatsOptions& options, std::ostream&
         << "  lowest " << s.lowest << "  highest " << s.highest << '\n'
         << "payout-limit stops " << r.limitStops << "  invalid records " << r.invalidRecords << '\n';
   }
+  const Judged j = summariseJudgements(r.judgements);
+  if (options.json) {
+    out << "  \"judged\": {\"plays\": " << j.plays << ", \"bestHolds\": " << j.bestHolds
+        << ", \"skill\": " << j.skill << ", \"luck\": " << j.luck << ", \"luckError\": " << j.luckError
+        << ", \"accuracy\": " << j.accuracy << "},\n";
+  } else {
+    out << "per game: skill (腕) mean " << j.skill << "  luck (運) mean " << j.luck << " ± " << j.luckError
+        << "  hold accuracy " << 100.0 * j.accuracy << " % of " << j.plays << " plays\n";
+  }
   if (options.check && !options.json)
     out << "invariants: " << (r.fault.empty() ? "held" : "broken at " + r.fault) << '\n';
   bool first = true;
@@ -317,8 +366,10 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
         options.holds = HoldPolicy::All;
       } else if (v == "best") {
         options.holds = HoldPolicy::Best;
+      } else if (v == "hint") {
+        options.holds = HoldPolicy::Hint;
       } else {
-        err << "stats: --holds takes none, all or best\n";
+        err << "stats: --holds takes none, all, best or hint\n";
         return 2;
       }
     } else if (a == "--jobs" && hasValue) {
@@ -336,7 +387,8 @@ int statsMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else if (a == "--check") {
       options.check = true;
     } else {
-      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--jobs N] [--json] "
+      err << "usage: ayaboshi-sim stats --games N [--seed S] [--holds none|all|best|hint] [--jobs N] "
+             "[--json] "
              "[--check]\n";
       return 2;
     }

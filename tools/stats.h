@@ -6,8 +6,10 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "judge.h"
 #include "odds.h"
 
 namespace ayaboshi {
@@ -34,6 +36,9 @@ struct StatsResult {
   std::map<int, int64_t> bonusFaces;            // by selector 2..7
   std::map<int, int64_t> threeCardFactors;      // by factor 1..100, one count per card
   std::map<int64_t, int64_t> finalBonusValues;  // by value, one count per hand of the window
+  // Every game's skill and luck, by game number (summed in that order, the same for any
+  // number of jobs).
+  std::vector<std::pair<int64_t, GameJudgement>> judgements;
   int64_t limitStops = 0;
   int64_t invalidRecords = 0;
   uint64_t ticks = 0;
