@@ -132,7 +132,8 @@ int linkUnnamed(int dirFd, int fd, std::string_view name, std::string& linkedAs)
   return EEXIST;
 }
 
-WriteError finish(const Folder& folder, int fd, const std::string& temp, std::string_view name) {
+WriteError finish(const Folder& folder, int fd, const std::string& temp, std::string_view name,
+                  int* keepLocked) {
   int error = 0;
   if (::renameat(folder.fd(), temp.c_str(), folder.fd(), std::string(name).c_str()) != 0) {
     error = errno;
@@ -142,7 +143,11 @@ WriteError finish(const Folder& folder, int fd, const std::string& temp, std::st
     // this returns, so a failure here is not reported as a lost record.
     ::fsync(folder.fd());
   }
-  ::close(fd);
+  if (error == 0 && keepLocked != nullptr) {
+    *keepLocked = fd;
+  } else {
+    ::close(fd);
+  }
   if (error == ENOENT && !folder.removed()) return WriteError::Other;
   return error == 0 ? WriteError::None : fromErrno(error);
 }
@@ -198,6 +203,7 @@ bool Folder::holdsFile(std::string_view name) const {
 
 WriteError replaceFileAtomically(const Folder& folder, std::string_view name, std::string_view contents,
                                  ReplaceOptions options) {
+  if (options.keepLocked != nullptr) *options.keepLocked = -1;
   if (!folder.valid()) return fromErrno(folder.openError());
   if (folder.removed()) return WriteError::FolderGone;
   const int dirFd = folder.fd();
@@ -223,7 +229,7 @@ WriteError replaceFileAtomically(const Folder& folder, std::string_view name, st
       int error = fill(fd, contents, keepMode);
       std::string temp;
       if (error == 0) error = linkUnnamed(dirFd, fd, name, temp);
-      if (error == 0) return finish(folder, fd, temp, name);
+      if (error == 0) return finish(folder, fd, temp, name, options.keepLocked);
       ::close(fd);
       if (folder.removed()) return WriteError::FolderGone;
       // Written but not linkable (no /proc, no privilege): the named way below instead.
@@ -247,7 +253,7 @@ WriteError replaceFileAtomically(const Folder& folder, std::string_view name, st
       ::close(fd);
       return fromErrno(error);
     }
-    return finish(folder, fd, temp, name);
+    return finish(folder, fd, temp, name, options.keepLocked);
   }
   return WriteError::Other;
 }

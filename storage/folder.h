@@ -48,6 +48,9 @@ struct ReplaceOptions {
   // An unnamed temporary (O_TMPFILE) where the file system has them; false forces the named
   // temporary that other file systems get.
   bool unnamedTemporary = true;
+  // When set, the new file stays open here, under the exclusive flock its write held, so that
+  // others can tell its writer is still alive; the caller closes it. -1 when the write failed.
+  int* keepLocked = nullptr;
 };
 
 // Replaces folder/name whole: the contents go to a temporary beside it, are flushed to disk
