@@ -1,25 +1,30 @@
 #include "history.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
+#include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "held_file.h"
+#include "user_files.h"
 
 namespace ayaboshi {
 
 namespace {
 
-// Each schema step, from version i to i + 1. A later version appends a step; files made by
-// an older game are brought forward when they are opened.
-const char* const kMigrations[] = {
+// Each schema step, from version i to i + 1, as its statements. A later version appends a
+// step; files made by an older game are brought forward when they are opened.
+const char* const kCreateGames[] = {
     "CREATE TABLE games ("
     " id INTEGER PRIMARY KEY,"
     " ended_at TEXT NOT NULL,"  // ISO 8601, UTC
@@ -31,28 +36,83 @@ const char* const kMigrations[] = {
     " bonus_plays INTEGER NOT NULL,"
     " best_hand INTEGER NOT NULL)",
 };
+// Keys, whether the record reached the results file, and games known only by their record.
+const char* const kKeysAndKnownRecords[] = {
+    "CREATE TABLE games_v2 ("
+    " id INTEGER PRIMARY KEY,"
+    " game_key TEXT UNIQUE,"  // NULL for the games kept before keys
+    " ended_at TEXT NOT NULL,"
+    " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+    " record_value INTEGER NOT NULL,"
+    " record_written INTEGER CHECK (record_written IN (0, 1)),"  // NULL: not known
+    // NULL: the program ended before the game reported them.
+    " score INTEGER,"
+    " final_bonus INTEGER,"
+    " plays INTEGER,"
+    " bonus_plays INTEGER,"
+    " best_hand INTEGER)",
+    "INSERT INTO games_v2 (id, ended_at, record_kind, record_value, score, final_bonus, plays, bonus_plays,"
+    " best_hand) SELECT id, ended_at, record_kind, record_value, score, final_bonus, plays, bonus_plays,"
+    " best_hand FROM games",
+    "DROP TABLE games",
+    "ALTER TABLE games_v2 RENAME TO games",
+    "CREATE INDEX games_in_order ON games (ended_at, id)",
+};
+const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords};
 static_assert(std::size(kMigrations) == History::kSchemaVersion);
 
-// A wait for another game writing at the same moment, in ms.
-constexpr int kBusyTimeout = 5000;
-// SQLite's result code for a file another connection holds.
-constexpr char kSqliteBusy[] = "5";
+// SQLite's primary result codes that matter here.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+constexpr char kSqliteReadOnly[] = "8";
+
+int sqliteCode(const QSqlError& error) {
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  return ok ? code & 0xff : -1;  // an extended code carries the primary one in its low byte
+}
 
 QString connectionName() {
   static std::atomic<int> next{0};
   return QStringLiteral("ayaboshi-history-%1").arg(next++);
 }
 
-}  // namespace
-
-QString History::defaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-         QStringLiteral("/history.sqlite");
+// SQLite takes the name as a URI, every byte outside the plain ones escaped: the file is
+// reached by the bytes of its name, whatever they are.
+QString uriOf(const QByteArray& path) {
+  return QStringLiteral("file:") + QString::fromLatin1(path.toPercentEncoding("/"));
 }
 
-History::History(QString path) : path_(std::move(path)), connection_(connectionName()) {}
+QByteArray folderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QVariant nullable(bool known, const QVariant& value) { return known ? value : QVariant(); }
+
+}  // namespace
+
+QByteArray History::defaultFolder() {
+  QByteArray folder = QByteArray::fromStdString(storage::dataHome());
+  for (const QString& part : {QCoreApplication::organizationName(), QCoreApplication::applicationName()}) {
+    if (!part.isEmpty()) folder += '/' + QFile::encodeName(part);
+  }
+  return folder;
+}
+
+QString History::defaultPath() { return QFile::decodeName(defaultFolder() + '/' + QByteArray(kFileName)); }
+
+History::History(QByteArray path, int busyTimeout)
+    : path_(std::move(path)), busyTimeout_(busyTimeout), connection_(connectionName()) {}
+
+History::History(const QString& path, int busyTimeout) : History(QFile::encodeName(path), busyTimeout) {}
 
 History::~History() { close(); }
+
+QString History::path() const { return QFile::decodeName(path_); }
 
 void History::close() {
   if (QSqlDatabase::contains(connection_)) {
@@ -65,47 +125,52 @@ void History::close() {
   open_ = false;
 }
 
+void History::failed(const QString& what, const QSqlError& error) {
+  problem_ = QStringLiteral("%1（%2）").arg(what, error.text());
+  const int code = sqliteCode(error);
+  if (code == kSqliteCorrupt || code == kSqliteNotADatabase) damaged_ = true;
+  // Plain read-only (no extended reason) on a file we may write: its header claims a format no
+  // SQLite has written, which is damage, not the file of some later program.
+  if (error.nativeErrorCode() == QLatin1String(kSqliteReadOnly) && storage::mayWrite(path_.toStdString()))
+    damaged_ = true;
+  if (code == kSqliteBusy || code == kSqliteLocked) busy_ = true;
+}
+
 bool History::open() {
-  if (open_ || tried_) return open_;
-  tried_ = true;
+  if (open_) return true;
+  busy_ = false;
+  damaged_ = false;
+  newer_ = false;
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
     problem_ = QStringLiteral("SQLite のドライバー (libqt6sql6-sqlite) がありません。");
     return false;
   }
-  const QFileInfo info(path_);
-  if (!QDir().mkpath(info.absolutePath())) {
-    problem_ = QStringLiteral("フォルダー %1 を作れません。").arg(info.absolutePath());
+  const QByteArray folder = folderOf(path_);
+  if (const int error = storage::makeFolders(folder.toStdString()); error != 0) {
+    problem_ = QStringLiteral("フォルダー %1 を作れません（%2）。")
+                   .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(error)));
     return false;
   }
   if (openFile()) return true;
-  if (!movedAside_.isEmpty()) {
-    // A damaged file went aside: start afresh.
-    const QString why = problem_;
-    if (openFile()) {
-      problem_ = why;
-      return true;
-    }
-  }
-  return false;
+  return damaged_ && startAfresh();
 }
 
 bool History::openFile() {
   close();
+  damaged_ = false;
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-  db.setDatabaseName(path_);
-  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout));
+  db.setDatabaseName(uriOf(path_));
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeout_));
   if (!db.open()) {
-    problem_ = QStringLiteral("%1 を開けません（%2）。").arg(path_, db.lastError().text());
+    failed(QStringLiteral("%1 を開けません").arg(path()), db.lastError());
     db = QSqlDatabase();  // the connection can only go once no handle holds it
     close();
     return false;
   }
   open_ = true;
-  damaged_ = false;
   if (!prepare()) {
     db = QSqlDatabase();
     close();
-    if (damaged_) moveAside();
     return false;
   }
   return true;
@@ -116,52 +181,54 @@ bool History::prepare() {
   QSqlQuery q(db);
   // Only reads first: a file this game cannot use is left exactly as it was.
   if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-    const QString reason = q.lastError().text();
-    if (QFileInfo(path_).isFile() && q.lastError().nativeErrorCode() == QLatin1String("26")) {
-      problem_ = QStringLiteral("%1 は成績のデータベースではありません（%2）。").arg(path_, reason);
-      damaged_ = true;
-    } else {
-      problem_ = QStringLiteral("%1 を読めません（%2）。").arg(path_, reason);
-    }
+    failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
     return false;
   }
   const int version = q.value(0).toInt();
   q.finish();
+  if (version < 0) {
+    // No game writes a negative version: the file's header is damaged.
+    problem_ = QStringLiteral("%1 が壊れています（形式の番号 %2）。").arg(path()).arg(version);
+    damaged_ = true;
+    return false;
+  }
   if (version > kSchemaVersion) {
     problem_ = QStringLiteral(
                    "%1 は新しい版のゲームが作った成績です（形式 %2、この版は %3 まで）。"
-                   "ファイルはそのまま残し、今回は成績を記録しません。")
-                   .arg(path_)
+                   "ファイルはそのまま残し、成績を記録しません。")
+                   .arg(path())
                    .arg(version)
                    .arg(kSchemaVersion);
+    newer_ = true;
     return false;
   }
-  if (version > 0) {
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() ||
-        q.value(0).toString() != QLatin1String("ok")) {
-      problem_ = QStringLiteral("%1 が壊れています（%2）。").arg(path_, q.lastError().text());
-      q.finish();
-      damaged_ = true;
-      return false;
-    }
-    q.finish();
+  if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
+    failed(QStringLiteral("%1 を確かめられません").arg(path()), q.lastError());
+    return false;
   }
+  if (q.value(0).toString() != QLatin1String("ok")) {
+    problem_ = QStringLiteral("%1 が壊れています（%2）。").arg(path(), q.value(0).toString());
+    damaged_ = true;
+    return false;
+  }
+  q.finish();
   // Write-ahead log: a crash at any moment leaves the file with or without the last game.
   if (!useWriteAheadLog(q) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
-    problem_ = QStringLiteral("%1 に書き込めません（%2）。").arg(path_, q.lastError().text());
+    failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
     return false;
   }
-  return migrate();
+  // A file already in this form is read and written as it is: no write lock needed to open it.
+  return version == kSchemaVersion || migrate();
 }
 
 bool History::useWriteAheadLog(QSqlQuery& q) {
   // Turning a new file over to the log takes it whole for a moment. Of two games doing so at
   // once, SQLite turns one away at once, without the busy wait (both waiting would deadlock):
   // that one waits here, then finds the file already turned over.
-  const QDeadlineTimer deadline(kBusyTimeout);
+  const QDeadlineTimer deadline(busyTimeout_);
   for (;;) {
     if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return true;
-    if (q.lastError().nativeErrorCode() != QLatin1String(kSqliteBusy) || deadline.hasExpired()) return false;
+    if (sqliteCode(q.lastError()) != kSqliteBusy || deadline.hasExpired()) return false;
     QThread::msleep(10);
   }
 }
@@ -174,122 +241,179 @@ bool History::migrate() {
     // other, after it, finds the version already there.
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")) || !q.exec(QStringLiteral("PRAGMA user_version")) ||
         !q.next()) {
-      problem_ = QStringLiteral("%1 に書き込めません（%2）。").arg(path_, q.lastError().text());
+      failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
       return false;
     }
     const int version = q.value(0).toInt();
     q.finish();
-    if (version >= kSchemaVersion) return q.exec(QStringLiteral("COMMIT"));
-    const bool ok = q.exec(QString::fromLatin1(kMigrations[version])) &&
-                    q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1)) &&
-                    q.exec(QStringLiteral("COMMIT"));
+    if (version == kSchemaVersion) return q.exec(QStringLiteral("COMMIT"));
+    if (version < 0 || version > kSchemaVersion) {
+      // Changed under us by another program since prepare() looked: look again next time.
+      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+      problem_ = QStringLiteral("%1 の形式 %2 が変わりました。").arg(path()).arg(version);
+      return false;
+    }
+    bool ok = true;
+    for (const char* statement : kMigrations[version]) ok = ok && q.exec(QString::fromLatin1(statement));
+    ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1)) &&
+         q.exec(QStringLiteral("COMMIT"));
     if (!ok) {
-      problem_ = QStringLiteral("%1 の形式を更新できません（%2）。").arg(path_, q.lastError().text());
+      failed(QStringLiteral("%1 の形式を更新できません").arg(path()), q.lastError());
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
       return false;
     }
   }
 }
 
-void History::moveAside() {
-  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString aside = path_ + QStringLiteral(".damaged-") + stamp;
-  for (int n = 2; QFileInfo::exists(aside); ++n)
-    aside = path_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-  if (!QFile::rename(path_, aside)) return;
-  // The log files belong to the damaged file: they go with it.
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const QString extra = path_ + QLatin1String(suffix);
-    if (QFileInfo::exists(extra)) QFile::rename(extra, aside + QLatin1String(suffix));
-  }
-  movedAside_ = aside;
-  problem_ += QStringLiteral("\n壊れたファイルは %1 に移し、新しい成績を始めます。").arg(aside);
-}
-
-bool History::add(const HistoryRow& row) {
-  if (!open()) return false;
-  QSqlDatabase db = QSqlDatabase::database(connection_, false);
-  QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-    problem_ = QStringLiteral("%1 に書き込めません（%2）。").arg(path_, q.lastError().text());
-    return false;
-  }
-  q.prepare(
-      QStringLiteral("INSERT INTO games (ended_at, record_kind, record_value, score, final_bonus, plays, "
-                     "bonus_plays, best_hand)"
-                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-  q.addBindValue(row.endedAt.toUTC().toString(Qt::ISODateWithMs));
-  q.addBindValue(QString(QChar::fromLatin1(row.game.recordKind)));
-  q.addBindValue(static_cast<qlonglong>(row.game.recordValue));
-  q.addBindValue(row.game.score);
-  q.addBindValue(row.game.finalBonus);
-  q.addBindValue(row.game.plays);
-  q.addBindValue(row.game.bonusPlays);
-  q.addBindValue(rankNumber(row.game.bestHand));
-  if (!q.exec()) {
-    problem_ = QStringLiteral("%1 に記録できません（%2）。").arg(path_, q.lastError().text());
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    return false;
-  }
-  QSqlQuery commit(db);
-  if (!commit.exec(QStringLiteral("COMMIT"))) {
-    problem_ = QStringLiteral("%1 に記録できません（%2）。").arg(path_, commit.lastError().text());
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    return false;
-  }
+bool History::startAfresh() {
+  close();
+  const QString before = movedAside_;
+  moveAside();
+  if (movedAside_ == before) return false;  // not moved: left for the player, with the reason
+  const QString moved = problem_;
+  if (!openFile()) return false;
+  problem_ = moved;
   return true;
 }
 
-QVector<HistoryRow> History::rows() {
-  QVector<HistoryRow> out;
-  if (!open()) return out;
-  QSqlQuery q(QSqlDatabase::database(connection_, false));
-  q.setForwardOnly(true);
-  if (!q.exec(
-          QStringLiteral("SELECT ended_at, record_kind, record_value, score, final_bonus, plays, bonus_plays,"
-                         " best_hand FROM games ORDER BY id"))) {
-    return out;
+void History::moveAside() {
+  // Only a file: whatever else stands at the name is the player's to look at.
+  if (!storage::isRegularFile(path_.toStdString())) return;
+  const QByteArray stamp =
+      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+  QByteArray aside = path_ + ".damaged-" + stamp;
+  for (int n = 2; storage::exists(aside.toStdString()); ++n)
+    aside = path_ + ".damaged-" + stamp + '-' + QByteArray::number(n);
+  if (std::rename(path_.constData(), aside.constData()) != 0) return;
+  // The log files belong to the damaged file: they go with it.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    if (storage::exists((path_ + suffix).toStdString()))
+      std::rename((path_ + suffix).constData(), (aside + suffix).constData());
   }
-  while (q.next()) {
-    HistoryRow row;
-    row.endedAt = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toUTC();
-    const QString kind = q.value(1).toString();
-    row.game.recordKind = kind.isEmpty() ? 'B' : kind.at(0).toLatin1();
-    row.game.recordValue = q.value(2).toLongLong();
-    row.game.score = q.value(3).toInt();
-    row.game.finalBonus = q.value(4).toInt();
-    row.game.plays = q.value(5).toInt();
-    row.game.bonusPlays = q.value(6).toInt();
-    row.game.bestHand = static_cast<HandRank>(q.value(7).toInt());
-    out.push_back(row);
-  }
-  return out;
+  movedAside_ = QFile::decodeName(aside);
+  ++movesAside_;
+  problem_ += QStringLiteral("\n壊れたファイルは %1 に移し、新しい成績を始めます。").arg(movedAside_);
 }
+
+bool History::add(const HistoryRow& row) {
+  busy_ = false;
+  if (!open()) return false;
+  const auto insert = [&] {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+      failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
+      return false;
+    }
+    q.prepare(
+        QStringLiteral("INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
+                       " score, final_bonus, plays, bonus_plays, best_hand)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_key) DO NOTHING"));
+    const bool known = row.summaryKnown;
+    q.addBindValue(row.key.isEmpty() ? QVariant() : QVariant(row.key));
+    q.addBindValue(row.endedAt.toUTC().toString(Qt::ISODateWithMs));
+    q.addBindValue(QString(QChar::fromLatin1(row.game.recordKind)));
+    q.addBindValue(static_cast<qlonglong>(row.game.recordValue));
+    q.addBindValue(row.recordWritten ? QVariant(*row.recordWritten ? 1 : 0) : QVariant());
+    q.addBindValue(nullable(known, row.game.score));
+    q.addBindValue(nullable(known, row.game.finalBonus));
+    q.addBindValue(nullable(known, row.game.plays));
+    q.addBindValue(nullable(known, row.game.bonusPlays));
+    q.addBindValue(nullable(known, rankNumber(row.game.bestHand)));
+    if (!q.exec()) {
+      failed(QStringLiteral("%1 に記録できません").arg(path()), q.lastError());
+      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+      return false;
+    }
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+      failed(QStringLiteral("%1 に記録できません").arg(path()), commit.lastError());
+      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+      return false;
+    }
+    return true;
+  };
+  if (insert()) return true;
+  // Damage found only now: the game goes to a fresh file, the damaged one aside.
+  return damaged_ && startAfresh() && insert();
+}
+
+std::optional<QVector<HistoryRow>> History::read() {
+  busy_ = false;
+  if (!open()) return std::nullopt;
+  const auto select = [&]() -> std::optional<QVector<HistoryRow>> {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT game_key, ended_at, record_kind, record_value, record_written, score, final_bonus, plays,"
+            " bonus_plays, best_hand FROM games ORDER BY ended_at, id"))) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
+      return std::nullopt;
+    }
+    QVector<HistoryRow> out;
+    while (q.next()) {
+      HistoryRow row;
+      row.key = q.value(0).toString();
+      row.endedAt = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toUTC();
+      const QString kind = q.value(2).toString();
+      row.game.recordKind = kind.isEmpty() ? 'B' : kind.at(0).toLatin1();
+      row.game.recordValue = q.value(3).toLongLong();
+      if (!q.value(4).isNull()) row.recordWritten = q.value(4).toInt() != 0;
+      row.summaryKnown = !q.value(5).isNull();
+      row.game.score = q.value(5).toInt();
+      row.game.finalBonus = q.value(6).toInt();
+      row.game.plays = q.value(7).toInt();
+      row.game.bonusPlays = q.value(8).toInt();
+      row.game.bestHand = row.summaryKnown ? static_cast<HandRank>(q.value(9).toInt()) : HandRank::NoHand;
+      out.push_back(row);
+    }
+    // A step that fails half way (a page found damaged) is a failed read, not fewer games.
+    if (q.lastError().isValid()) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
+      return std::nullopt;
+    }
+    return out;
+  };
+  if (auto rows = select()) return rows;
+  if (damaged_ && startAfresh()) return select();
+  return std::nullopt;
+}
+
+QVector<HistoryRow> History::rows() { return read().value_or(QVector<HistoryRow>{}); }
 
 QString csvOf(const QVector<HistoryRow>& rows) {
   QString csv = QStringLiteral(
-      "ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,best_hand\r\n");
+      "ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,best_hand,"
+      "record_written\r\n");
   for (const HistoryRow& r : rows) {
-    csv += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\r\n")
+    // A part not known stays empty, never a made-up 0.
+    const auto known = [&](qint64 value) { return r.summaryKnown ? QString::number(value) : QString(); };
+    csv += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10\r\n")
                .arg(r.endedAt.toUTC().toString(Qt::ISODateWithMs))
                .arg(QChar::fromLatin1(r.game.recordKind))
                .arg(r.game.recordValue)
-               .arg(r.game.score)
-               .arg(r.game.finalBonus)
-               .arg(r.total())
-               .arg(r.game.plays)
-               .arg(r.game.bonusPlays)
-               .arg(rankNumber(r.game.bestHand));
+               .arg(known(r.game.score), known(r.game.finalBonus), known(r.total()), known(r.game.plays),
+                    known(r.game.bonusPlays), known(rankNumber(r.game.bestHand)))
+               .arg(r.recordWritten ? QString::number(*r.recordWritten ? 1 : 0) : QString());
   }
   return csv;
 }
 
 bool History::exportCsv(const QString& file) {
+  const auto rows = read();
+  if (!rows) return false;
   QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(csvOf(rows()).toUtf8());
-  return out.commit();
+  if (!out.open(QIODevice::WriteOnly)) {
+    problem_ = QStringLiteral("%1 に書き出せません（%2）。").arg(file, out.errorString());
+    return false;
+  }
+  out.write(csvOf(*rows).toUtf8());
+  if (!out.commit()) {
+    problem_ = QStringLiteral("%1 に書き出せません（%2）。").arg(file, out.errorString());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ayaboshi

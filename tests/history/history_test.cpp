@@ -1,30 +1,71 @@
-// The history on a real SQLite file: a game lands whole or not at all, a file this game cannot
-// use is never destroyed, and two games at once both land.
+// The history on real SQLite files: a game lands whole or not at all, a damaged file is moved
+// aside (whatever the damage) and a fresh one works, a file of a newer game is never touched,
+// an export replaces a file only whole, kills and many writers at once lose and add nothing,
+// and the file is where the environment's bytes say.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <vector>
 
 #include "history.h"
+
+extern char** environ;
 
 using namespace ayaboshi;
 
 namespace {
 
-QByteArray digest(const QString& path) {
+QByteArray contents(const QString& path) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Opens the file apart from History, as another program would.
-QString integrity(const QString& path, int* games = nullptr) {
+bool write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Runs statements on the file apart from History, as another program would.
+bool runSql(const QString& path, const QStringList& statements) {
+  bool ok = true;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    db.setDatabaseName(path);
+    ok = db.open();
+    QSqlQuery q(db);
+    for (const QString& s : statements) {
+      if (ok && !q.exec(s)) {
+        qWarning() << s << q.lastError().text();
+        ok = false;
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("other"));
+  return ok;
+}
+
+// The file's integrity as another program sees it, and the record values of its games in the
+// order they ended.
+QString integrity(const QString& path, QVector<qint64>* values = nullptr) {
   QString result;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
@@ -33,14 +74,85 @@ QString integrity(const QString& path, int* games = nullptr) {
     QSqlQuery q(db);
     result = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString()
                                                                           : q.lastError().text();
-    if (games != nullptr && q.exec(QStringLiteral("SELECT count(*) FROM games")) && q.next())
-      *games = q.value(0).toInt();
+    if (values != nullptr && q.exec(QStringLiteral("SELECT record_value FROM games ORDER BY ended_at, id"))) {
+      while (q.next()) values->push_back(q.value(0).toLongLong());
+    }
   }
   QSqlDatabase::removeDatabase(QStringLiteral("check"));
   return result;
 }
 
+int gamesIn(const QString& path) {
+  QVector<qint64> values;
+  integrity(path, &values);
+  return static_cast<int>(values.size());
+}
+
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 QString writer() { return QCoreApplication::applicationDirPath() + QStringLiteral("/history_writer"); }
+
+GameSummary gameWorth(qint64 value) {
+  GameSummary game;
+  game.recordValue = value;
+  game.score = static_cast<int32_t>(value);
+  game.plays = 11;
+  game.bonusPlays = 10;
+  game.bestHand = HandRank::PieDay;
+  return game;
+}
+
+// Runs the writer with these environment variables changed (a null value unsets one), byte
+// for byte: QProcess would pass them through QString.
+int runWriterWithEnvironment(const std::map<std::string, QByteArray>& changes, const QStringList& args) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (changes.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (!value.isNull()) env.push_back(name + "=" + value.toStdString());
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = writer().toStdString();
+  std::vector<std::string> argStrings{program};
+  for (const QString& a : args) argStrings.push_back(a.toStdString());
+  std::vector<char*> argv;
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  ::posix_spawn_file_actions_init(&quiet);
+  ::posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool isRegularFile(const QByteArray& path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The names in a folder, as bytes.
+QList<QByteArray> namesIn(const QByteArray& folder) {
+  QList<QByteArray> out;
+  DIR* dir = ::opendir(folder.constData());
+  if (dir == nullptr) return out;
+  while (const dirent* e = ::readdir(dir)) {
+    const QByteArray name(e->d_name);
+    if (name != "." && name != "..") out << name;
+  }
+  ::closedir(dir);
+  return out;
+}
 
 }  // namespace
 
@@ -48,13 +160,37 @@ class HistoryTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() {
+    QVERIFY(base_.isValid());
+    // A history of a few thousand games, the model every damaged file is made from.
+    model_ = base_.filePath(QStringLiteral("model.sqlite"));
+    QVERIFY(History(model_).read().has_value());
+    QStringList insert{QStringLiteral("BEGIN")};
+    for (int i = 0; i < 3000; ++i) {
+      insert
+          << QStringLiteral(
+                 "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written, score,"
+                 " final_bonus, plays, bonus_plays, best_hand) VALUES ('k%1', '2026-01-01T00:00:%2.%3Z', 'B',"
+                 " %1, 1, %1, 300, 11, 10, 5)")
+                 .arg(i)
+                 .arg(i / 1000 + 10)
+                 .arg(i % 1000, 3, 10, QLatin1Char('0'));
+    }
+    insert << QStringLiteral("COMMIT");
+    QVERIFY(runSql(model_, insert));
+    QCOMPARE(gamesIn(model_), 3000);
+    QVERIFY(!QFile::exists(model_ + QStringLiteral("-wal")));
+  }
+
   void gameLandsWithItsRecord() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/history.sqlite"));
     GameSummary game{'A', 17, 1600000000, 12300, 9, 8, HandRank::PieDay};
     {
       History h(path);
-      QVERIFY2(h.add({QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), game}), qPrintable(h.problem()));
+      HistoryRow row{QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), game};
+      row.recordWritten = true;
+      QVERIFY2(h.add(row), qPrintable(h.problem()));
     }
     History again(path);
     const auto rows = again.rows();
@@ -64,90 +200,330 @@ class HistoryTest : public QObject {
     QCOMPARE(rows[0].game.score, 1600000000);
     QCOMPARE(rows[0].total(), 1600012300);
     QCOMPARE(rows[0].game.bestHand, HandRank::PieDay);
+    QCOMPARE(rows[0].recordWritten, std::optional<bool>(true));
     QCOMPARE(rows[0].endedAt.toString(Qt::ISODate), QStringLiteral("2026-01-02T03:04:05Z"));
     QVERIFY(csvOf(rows).contains(
-        QStringLiteral("2026-01-02T03:04:05.000Z,A,17,1600000000,12300,1600012300,9,8,5")));
+        QStringLiteral("2026-01-02T03:04:05.000Z,A,17,1600000000,12300,1600012300,9,8,5,1")));
     QCOMPARE(integrity(path), QStringLiteral("ok"));
   }
 
-  void garbageIsMovedAsideAndAFreshFileWorks() {
+  // Games only known by their record (the program ended before the rest came) keep what is
+  // unknown empty, and a game handed in twice lands once.
+  void unknownPartsStayEmptyAndAKeyLandsOnce() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    QFile garbage(path);
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    const QByteArray junk = QByteArray("not a database, just the player's bytes\n").repeated(200);
-    garbage.write(junk);
-    garbage.close();
     History h(path);
-    QVERIFY2(h.add({QDateTime::currentDateTimeUtc(), GameSummary{}}), qPrintable(h.problem()));
-    QVERIFY(!h.movedAside().isEmpty());
-    QVERIFY(h.problem().contains(path));
-    QFile aside(h.movedAside());
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), junk);  // moved, never deleted
-    QCOMPARE(h.rows().size(), 1);
+    HistoryRow cut{QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), GameSummary{'A', 12, 0, 0, 0, 0}};
+    cut.summaryKnown = false;
+    cut.key = QStringLiteral("the-same-game");
+    QVERIFY(h.add(cut));
+    QVERIFY(h.add(cut));
+    const auto rows = h.rows();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(!rows[0].summaryKnown);
+    QVERIFY(!rows[0].recordWritten.has_value());
+    QVERIFY(csvOf(rows).endsWith(QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,\r\n")));
   }
 
-  void newerSchemaIsRefusedUntouched() {
+  // A file of the first version keeps its games: what it did not record stays unknown.
+  void firstVersionIsBroughtForward() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
-      db.setDatabaseName(path);
-      QVERIFY(db.open());
-      QSqlQuery q(db);
-      QVERIFY(
-          q.exec(QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, shape_of_the_future TEXT)")));
-      QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(History::kSchemaVersion + 1)));
+    QVERIFY(runSql(path, {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
+                                         " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+                                         " record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
+                                         " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
+                                         " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)"),
+                          QStringLiteral("INSERT INTO games VALUES (1, '2026-01-01T00:00:00.000Z', 'B', 961,"
+                                         " 900, 61, 11, 10, 5)"),
+                          QStringLiteral("PRAGMA user_version = 1")}));
+    History h(path);
+    QVERIFY2(h.add({QDateTime(QDate(2026, 1, 2), QTime(0, 0), Qt::UTC), gameWorth(5)}),
+             qPrintable(h.problem()));
+    const auto rows = h.rows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].game.recordValue, 961);
+    QCOMPARE(rows[0].total(), 961);
+    QVERIFY(rows[0].summaryKnown);
+    QVERIFY(!rows[0].recordWritten.has_value());
+    QCOMPARE(rows[1].game.recordValue, 5);
+  }
+
+  // Every kind of damage SQLite can report: the file goes aside untouched, a fresh one takes
+  // the game, and the player learns where the old one went.
+  void damagedFileIsMovedAsideAndAFreshOneWorks_data() {
+    QTest::addColumn<QByteArray>("damaged");
+    const QByteArray model = contents(model_);
+    const auto truncated = [&](qsizetype size) { return model.left(size); };
+    const auto patched = [&](qsizetype at, const QByteArray& bytes) {
+      QByteArray out = model;
+      out.replace(at, bytes.size(), bytes);
+      return out;
+    };
+    QTest::newRow("not a database") << QByteArray("not a database, just the player's bytes\n").repeated(200);
+    for (const qsizetype size : {qsizetype{50}, qsizetype{100}, qsizetype{1024}, qsizetype{4096},
+                                 qsizetype{8192}, model.size() / 2, model.size() - 4096}) {
+      QTest::addRow("truncated to %lld bytes", static_cast<long long>(size)) << truncated(size);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
-    const QByteArray before = digest(path);
+    QTest::newRow("header: magic") << patched(0, "SQLite format 4");
+    QTest::newRow("header: page size") << patched(16, QByteArray::fromHex("0003"));
+    QTest::newRow("header: read version") << patched(19, QByteArray::fromHex("07"));
+    QTest::newRow("header: write version") << patched(18, QByteArray::fromHex("07"));
+    QTest::newRow("header: version -1") << patched(60, QByteArray::fromHex("ffffffff"));
+    QTest::newRow("header: version INT_MIN") << patched(60, QByteArray::fromHex("80000000"));
+    QTest::newRow("schema page zeroed") << patched(100, QByteArray(4096 - 100, '\0'));
+    QTest::newRow("a table page zeroed") << patched(4096 * 5, QByteArray(4096, '\0'));
+    QTest::newRow("a page of noise") << patched(4096 * 7, QByteArray(4096, '\x5a'));
+  }
+  void damagedFileIsMovedAsideAndAFreshOneWorks() {
+    QFETCH(QByteArray, damaged);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(write(path, damaged));
+    History h(path);
+    QVERIFY2(h.add({QDateTime::currentDateTimeUtc(), gameWorth(7)}), qPrintable(h.problem()));
+    QVERIFY(!h.movedAside().isEmpty());
+    QVERIFY2(h.problem().contains(h.movedAside()), qPrintable(h.problem()));
+    QCOMPARE(contents(h.movedAside()), damaged);  // moved, never changed or deleted
+    QCOMPARE(h.rows().size(), 1);
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+    // The next start finds the fresh file as it was left.
+    History next(path);
+    QCOMPARE(next.rows().size(), 1);
+    QVERIFY(next.movedAside().isEmpty());
+  }
+
+  // Bytes changed at random, most in the header and the first pages: whatever SQLite makes of
+  // it, the history never stays off, and a file it cannot use goes aside whole.
+  void randomDamageNeverTurnsTheHistoryOff() {
+    const QByteArray model = contents(model_);
+    QRandomGenerator random(20261214);
+    int movedAside = 0;
+    int newer = 0;
+    constexpr int kFiles = 200;
+    for (int n = 0; n < kFiles; ++n) {
+      QByteArray damaged = model;
+      const int region = random.bounded(4) == 0 ? static_cast<int>(model.size()) : 3 * 4096;
+      switch (random.bounded(3)) {
+        case 0:
+          for (int i = random.bounded(1, 9); i > 0; --i)
+            damaged[random.bounded(region)] = static_cast<char>(random.bounded(256));
+          break;
+        case 1: {
+          const int length = random.bounded(16, 512);
+          const int at = random.bounded(region - length);
+          for (int i = 0; i < length; ++i) damaged[at + i] = static_cast<char>(random.bounded(256));
+          break;
+        }
+        default: damaged.truncate(random.bounded(static_cast<int>(model.size()))); break;
+      }
+      QTemporaryDir dir;
+      const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+      QVERIFY(write(path, damaged));
+      History h(path);
+      const bool added = h.add({QDateTime::currentDateTimeUtc(), gameWorth(n)});
+      if (h.newer()) {
+        // The version field now reads as a later game's: left exactly as it is.
+        QVERIFY(!added);
+        QCOMPARE(contents(path), damaged);
+        ++newer;
+        continue;
+      }
+      QVERIFY2(added, qPrintable(QStringLiteral("file %1: %2").arg(n).arg(h.problem())));
+      if (!h.movedAside().isEmpty()) {
+        ++movedAside;
+        QCOMPARE(contents(h.movedAside()), damaged);
+      }
+    }
+    qInfo("%d damaged files: %d moved aside, %d taken for a newer game's, the rest still worked", kFiles,
+          movedAside, newer);
+  }
+
+  // A version no game of this kind wrote is never used to look anything up: above what this
+  // game knows is a newer game's file, left untouched.
+  void newerVersionIsLeftUntouched_data() {
+    QTest::addColumn<qint64>("version");
+    QTest::newRow("next") << qint64{History::kSchemaVersion + 1};
+    QTest::newRow("INT_MAX") << qint64{INT_MAX};
+  }
+  void newerVersionIsLeftUntouched() {
+    QFETCH(qint64, version);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(
+        runSql(path, {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, shape_of_the_future TEXT)"),
+                      QStringLiteral("PRAGMA user_version = %1").arg(version)}));
+    const QByteArray before = contents(path);
     const QDateTime modified = QFileInfo(path).lastModified();
     History h(path);
     QVERIFY(!h.add({QDateTime::currentDateTimeUtc(), GameSummary{}}));
+    QVERIFY(h.newer());
     QVERIFY(h.problem().contains(path));
     QVERIFY(h.problem().contains(QStringLiteral("新しい版")));
     QVERIFY(h.movedAside().isEmpty());
-    QCOMPARE(digest(path), before);
+    QCOMPARE(contents(path), before);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
   }
 
-  void killedWriterLeavesAWholeFile() {
+  // An export replaces the file only with every game: a history that cannot be read leaves an
+  // earlier export as it was, and the reason is there for the box.
+  void exportIsWholeOrNothing_data() {
+    QTest::addColumn<QString>("history");
+    QTest::newRow("readable") << QString();
+    QTest::newRow("newer game's file") << QStringLiteral("newer");
+    QTest::newRow("a folder at its name") << QStringLiteral("folder");
+  }
+  void exportIsWholeOrNothing() {
+    QFETCH(QString, history);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    QProcess child;
-    child.start(writer(), {path, QStringLiteral("1000000")});
-    QVERIFY(child.waitForStarted());
-    // Some games in, then SIGKILL in the middle of whatever insert is running.
-    QVERIFY(child.waitForReadyRead(10000));
-    QTest::qWait(300);
-    child.kill();
-    QVERIFY(child.waitForFinished());
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    int games = -1;
-    QCOMPARE(integrity(path, &games), QStringLiteral("ok"));
-    QVERIFY(games > 0);
-    History after(path);
-    QVERIFY2(after.add({QDateTime::currentDateTimeUtc(), GameSummary{}}), qPrintable(after.problem()));
-    QCOMPARE(after.rows().size(), games + 1);
+    if (history == QLatin1String("newer")) {
+      QVERIFY(runSql(path, {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY)"),
+                            QStringLiteral("PRAGMA user_version = %1").arg(History::kSchemaVersion + 1)}));
+    } else if (history == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(path));
+    } else {
+      QVERIFY(QFile::copy(model_, path));
+    }
+    const QString csv = dir.filePath(QStringLiteral("export/games.csv"));
+    QVERIFY(QDir().mkpath(QFileInfo(csv).absolutePath()));
+    QByteArray earlier = "ended_at_utc,record_kind\r\n";
+    for (int i = 0; i < 100000; ++i) earlier += "2025-01-01T00:00:00.000Z,B\r\n";
+    QVERIFY(write(csv, earlier));
+    History h(path);
+    const bool exported = h.exportCsv(csv);
+    if (history.isEmpty()) {
+      QVERIFY2(exported, qPrintable(h.problem()));
+      const QList<QByteArray> lines = contents(csv).split('\n');
+      QCOMPARE(lines.size(), 3000 + 2);  // the header, every game, and the empty end
+      QVERIFY(lines[0].startsWith("ended_at_utc,"));
+    } else {
+      QVERIFY(!exported);
+      QVERIFY(!h.problem().isEmpty());
+      QCOMPARE(contents(csv), earlier);
+    }
+    QCOMPARE(entriesOf(QFileInfo(csv).absolutePath()), QStringList{QStringLiteral("games.csv")});
   }
 
-  void twoGamesAtOnceBothLand() {
+  // SIGKILL in the middle of inserts, again and again: the file stays whole, holds every game
+  // the writer reported, at most the one it was about to report, and nothing else.
+  void killsMidInsertLoseNothingAndAddNothing() {
+    QTemporaryDir dir;
+    QRandomGenerator random(7);
+    // scripts/history-soak.sh asks for more.
+    const int kKills = qEnvironmentVariableIntValue("AYABOSHI_KILLS") > 0
+                           ? qEnvironmentVariableIntValue("AYABOSHI_KILLS")
+                           : 20;
+    int extra = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+      const QString path = dir.filePath(QStringLiteral("history-%1.sqlite").arg(kill));
+      QProcess child;
+      child.start(writer(), {path, QStringLiteral("1000000")});
+      QVERIFY(child.waitForStarted());
+      const int wanted = random.bounded(1, 30);
+      int reported = 0;
+      while (reported < wanted && child.waitForReadyRead(10000)) {
+        while (child.canReadLine()) {
+          child.readLine();
+          ++reported;
+        }
+      }
+      child.kill();
+      QVERIFY(child.waitForFinished());
+      QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+      reported += static_cast<int>(child.readAllStandardOutput().count('\n'));
+      QVector<qint64> values;
+      QCOMPARE(integrity(path, &values), QStringLiteral("ok"));
+      QVERIFY2(values.size() == reported || values.size() == reported + 1,
+               qPrintable(QStringLiteral("%1 reported, %2 in the file").arg(reported).arg(values.size())));
+      extra += static_cast<int>(values.size()) - reported;
+      for (int i = 0; i < values.size(); ++i) QCOMPARE(values[i], qint64{i});
+      History after(path);
+      QVERIFY2(after.add({QDateTime::currentDateTimeUtc(), gameWorth(-1)}), qPrintable(after.problem()));
+      QCOMPARE(after.rows().size(), values.size() + 1);
+    }
+    qInfo("%d kills mid-insert: nothing lost; %d landed just before the kill, before the writer could say so",
+          kKills, extra);
+  }
+
+  // Many games writing at once, to a file already there or one none of them has made yet.
+  void gamesAtOnceAllLand_data() {
+    QTest::addColumn<int>("writers");
+    QTest::addColumn<int>("each");
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("2 on a fresh file") << 2 << 150 << true;
+    QTest::newRow("8 on a fresh file") << 8 << 40 << true;
+    QTest::newRow("8 on a file already there") << 8 << 40 << false;
+    if (const int more = qEnvironmentVariableIntValue("AYABOSHI_WRITERS");
+        more > 0)  // scripts/history-soak.sh
+      QTest::addRow("%d on a fresh file", more) << more << 40 << true;
+  }
+  void gamesAtOnceAllLand() {
+    QFETCH(int, writers);
+    QFETCH(int, each);
+    QFETCH(bool, fresh);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    constexpr int kEach = 150;
-    QProcess a;
-    QProcess b;
-    a.start(writer(), {path, QString::number(kEach)});
-    b.start(writer(), {path, QString::number(kEach)});
-    QVERIFY(a.waitForFinished(60000));
-    QVERIFY(b.waitForFinished(60000));
-    QCOMPARE(a.exitCode(), 0);
-    QCOMPARE(b.exitCode(), 0);
-    int games = -1;
-    QCOMPARE(integrity(path, &games), QStringLiteral("ok"));
-    QCOMPARE(games, 2 * kEach);
+    if (!fresh) QVERIFY(History(path).read().has_value());
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < writers; ++i) {
+      children.push_back(std::make_unique<QProcess>());
+      children.back()->start(writer(), {path, QString::number(each)});
+    }
+    for (auto& child : children) {
+      QVERIFY(child->waitForFinished(120000));
+      QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
+    }
+    QVector<qint64> values;
+    QCOMPARE(integrity(path, &values), QStringLiteral("ok"));
+    QCOMPARE(values.size(), writers * each);
+    std::map<qint64, int> times;
+    for (const qint64 v : values) ++times[v];
+    for (int v = 0; v < each; ++v) QCOMPARE(times[v], writers);
   }
+
+  // The data folder from the environment, byte for byte: a home or data folder whose name is
+  // not UTF-8 holds the history itself, and no look-alike folder is made beside it.
+  void historyIsWhereTheEnvironmentsBytesSay_data() {
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("dataHome");  // null: unset
+    QTest::addColumn<QByteArray>("expected");  // under the case's folder
+    const QByteArray app = "/history_writer/history.sqlite";
+    QTest::newRow("HOME not UTF-8") << QByteArray("h\xff\xfe") << QByteArray()
+                                    << "h\xff\xfe/.local/share" + app;
+    QTest::newRow("XDG_DATA_HOME not UTF-8")
+        << QByteArray("home") << QByteArray("d\xe9j\xe0") << "d\xe9j\xe0" + app;
+    QTest::newRow("HOME in UTF-8") << QByteArray("ホーム") << QByteArray() << "ホーム/.local/share" + app;
+    QTest::newRow("relative XDG_DATA_HOME is not used")
+        << QByteArray("home") << QByteArray("relative") << "home/.local/share" + app;
+  }
+  void historyIsWhereTheEnvironmentsBytesSay() {
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(::mkdir((root + '/' + home).constData(), 0700) == 0);
+    QByteArray data = dataHome;
+    if (!data.isNull() && data != "relative") data = root + '/' + dataHome;
+    QCOMPARE(runWriterWithEnvironment({{"HOME", root + '/' + home}, {"XDG_DATA_HOME", data}}, {"-", "1"}), 0);
+    QVERIFY2(isRegularFile(root + '/' + expected), (root + '/' + expected).constData());
+    History h(root + '/' + expected);
+    QCOMPARE(h.rows().size(), 1);
+    QList<QByteArray> wanted{expected.left(expected.indexOf('/'))};
+    if (!wanted.contains(home)) wanted << home;
+    QList<QByteArray> found = namesIn(root);
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(found.begin(), found.end());
+    // Removed by bytes: QTemporaryDir would look for the names through QString.
+    std::filesystem::remove_all(root.toStdString());
+    QCOMPARE(found, wanted);
+  }
+
+ private:
+  QTemporaryDir base_;
+  QString model_;
 };
 
 QTEST_GUILESS_MAIN(HistoryTest)
