@@ -1,6 +1,7 @@
 // The player's history in SQLite: every finished game, one row each, in a file of the user's
 // data folder. Qt Core and Qt SQL only: no widgets. Qt loads its SQLite driver when the file is
-// first opened, not when the game starts. This is the file itself, used from one thread.
+// first opened, not when the game starts. This is the file itself, used from one thread; the
+// game reaches it through HistoryKeeper, which waits for it on a thread of its own.
 //
 // A file SQLite reports as damaged, in any way and at any moment, is moved aside whole and a
 // fresh one started; a file of a newer game is left exactly as it is. A file another program

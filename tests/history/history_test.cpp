@@ -1,7 +1,8 @@
 // The history on real SQLite files: a game lands whole or not at all, a damaged file is moved
 // aside (whatever the damage) and a fresh one works, a file of a newer game is never touched,
-// an export replaces a file only whole, kills and many writers at once lose and add nothing,
-// and the file is where the environment's bytes say.
+// an export replaces a file only whole, games wait on disk while another program holds the
+// file and land when it lets go, kills and many writers at once lose and add nothing, and the
+// file is where the environment's bytes say.
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "history.h"
+#include "history_keeper.h"
 
 extern char** environ;
 
@@ -103,6 +106,26 @@ GameSummary gameWorth(qint64 value) {
   game.bestHand = HandRank::PieDay;
   return game;
 }
+
+// Another program holding the file's write lock until release() or the end of the scope.
+class Holder {
+ public:
+  explicit Holder(const QString& path) {
+    process_.start(writer(), {path, QStringLiteral("hold")});
+    held_ = process_.waitForReadyRead(10000) && process_.readLine().trimmed() == "held";
+  }
+  ~Holder() { release(); }
+  bool held() const { return held_; }
+  void release() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.closeWriteChannel();
+    process_.waitForFinished(10000);
+  }
+
+ private:
+  QProcess process_;
+  bool held_ = false;
+};
 
 // Runs the writer with these environment variables changed (a null value unsets one), byte
 // for byte: QProcess would pass them through QString.
@@ -481,6 +504,84 @@ class HistoryTest : public QObject {
     std::map<qint64, int> times;
     for (const qint64 v : values) ++times[v];
     for (int v = 0; v < each; ++v) QCOMPARE(times[v], writers);
+  }
+
+  // Another program holds the file: games handed in wait on disk, in order, and land once it
+  // lets go, whether the file was ready or needed its first write to open.
+  void gamesWaitForALockAndLandInOrder_data() {
+    QTest::addColumn<bool>("olderFormat");
+    QTest::newRow("file ready") << false;
+    QTest::newRow("file of the first version") << true;
+  }
+  void gamesWaitForALockAndLandInOrder() {
+    QFETCH(bool, olderFormat);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    if (olderFormat) {
+      QVERIFY(runSql(path,
+                     {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
+                                     " record_kind TEXT NOT NULL, record_value INTEGER NOT NULL,"
+                                     " score INTEGER NOT NULL, final_bonus INTEGER NOT NULL,"
+                                     " plays INTEGER NOT NULL, bonus_plays INTEGER NOT NULL,"
+                                     " best_hand INTEGER NOT NULL)"),
+                      QStringLiteral("PRAGMA user_version = 1"), QStringLiteral("PRAGMA journal_mode=WAL")}));
+    } else {
+      QVERIFY(History(path).read().has_value());
+    }
+    Holder holder(path);
+    QVERIFY(holder.held());
+    HistoryKeeper keeper(QFile::encodeName(dir.path()), {.busyTimeout = 200, .retryInterval = 50});
+    QSignalSpy reads(&keeper, &HistoryKeeper::rowsRead);
+    QSignalSpy told(&keeper, &HistoryKeeper::problem);
+    for (int i = 1; i <= 3; ++i) keeper.add({QDateTime::currentDateTimeUtc().addSecs(i), gameWorth(i)});
+    QCOMPARE(keeper.waiting(), 3);
+    // Each game is on disk before anything else happens to it.
+    QCOMPARE(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).size(), 3);
+    keeper.read();  // behind the first try to land them, which the lock stops
+    QVERIFY(reads.wait(10000));
+    const auto read = reads.takeFirst().at(0).value<HistoryRead>();
+    QCOMPARE(read.waiting, 3);
+    QCOMPARE(gamesIn(path), 0);
+    holder.release();
+    QTRY_COMPARE_WITH_TIMEOUT(keeper.waiting(), 0, 20000);
+    QVector<qint64> values;
+    QCOMPARE(integrity(path, &values), QStringLiteral("ok"));
+    QCOMPARE(values, (QVector<qint64>{1, 2, 3}));
+    QVERIFY(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).isEmpty());
+    QCOMPARE(told.size(), 0);  // a lock that passes is nothing to trouble the player with
+  }
+
+  // A game handed in just before the program ends lands before it has ended; one the lock
+  // kept out stays on disk and lands at the next start, before the games of that start.
+  void gamesLandWhenTheKeeperGoesOrAtTheNextStart() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+      HistoryKeeper keeper(folder);
+      keeper.add({QDateTime::currentDateTimeUtc(), gameWorth(1)});
+    }
+    QCOMPARE(gamesIn(path), 1);
+    {
+      Holder holder(path);
+      QVERIFY(holder.held());
+      HistoryKeeper keeper(folder, {.busyTimeout = 200, .retryInterval = 50});
+      keeper.add({QDateTime::currentDateTimeUtc(), gameWorth(2)});
+      keeper.add({QDateTime::currentDateTimeUtc().addMSecs(1), gameWorth(3)});
+    }
+    QCOMPARE(gamesIn(path), 1);
+    QCOMPARE(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).size(), 2);
+    HistoryKeeper next(folder);
+    next.add({QDateTime::currentDateTimeUtc().addSecs(1), gameWorth(4)});
+    QSignalSpy reads(&next, &HistoryKeeper::rowsRead);
+    next.read();
+    QVERIFY(reads.wait(10000));
+    const auto read = reads.takeFirst().at(0).value<HistoryRead>();
+    QVERIFY(read.rows.has_value());
+    QVector<qint64> values;
+    for (const HistoryRow& r : *read.rows) values << r.game.recordValue;
+    QCOMPARE(values, (QVector<qint64>{1, 2, 3, 4}));
+    QVERIFY(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).isEmpty());
   }
 
   // The data folder from the environment, byte for byte: a home or data folder whose name is

@@ -7,6 +7,7 @@
 #include "extra_windows.h"
 #include "main_window.h"
 #include "picture_box.h"
+#include "timers.h"
 
 struct HandClockRig {
   HandClockRig() {
@@ -37,3 +38,23 @@ struct ShownRig : HandClockRig {
     window.activateWindow();
   }
 };
+
+// Plays one play that ends the game (the last bonus play of an award) with this score before
+// it, lets the final bonus's reveal run out and closes its window, as a player would. Boxes
+// need answering meanwhile.
+inline void playTheLastPlay(HandClockRig& rig, int32_t score, int16_t bonusPlaysLeft = 2) {
+  ayaboshi::GameState& s = rig.game().mutableState();
+  s.gameScore = score;
+  s.bonusPlaysAwarded = 10;
+  s.bonusPlaysLeft = bonusPlaysLeft;
+  s.playsLeft = 1;
+  rig.window.driver().input([&] { return rig.game().clickStart(); });
+  rig.pass(1500);
+  rig.window.driver().input([&] { return rig.game().clickChange(); });
+  using ayaboshi::TimerId;
+  for (int i = 0; i < 400 && !rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
+    rig.pass(100);
+  for (int i = 0; i < 400 && rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
+    rig.pass(100);
+  rig.window.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+}

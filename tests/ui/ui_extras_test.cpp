@@ -2,8 +2,10 @@
 // menu and leaves every traced widget as it was, stays wholly on the main window's screen and
 // closes with Esc and Ctrl+W; the hint comes while the play waits for Change, goes with it and
 // follows the main window; H says what it did; the first start names the keys once; a
-// finished game lands in the history with the record kekka.txt got; the rules window's
-// chances are those of ayaboshi-sim odds, in words of the game alone.
+// finished game lands in the history with the record kekka.txt got, and 成績 says whether
+// kekka.txt got it; a history another program holds stops neither the window nor a game; an
+// export that cannot be whole says so; the rules window's chances are those of ayaboshi-sim
+// odds, in words of the game alone.
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -13,9 +15,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +127,53 @@ QString misplaced(const QWidget& extra, const QWidget& main, bool beside) {
   return {};
 }
 
+struct Kept {
+  char kind;
+  qint64 value;
+  QVariant written;  // null where the file does not say
+};
+
+// The games of a history file as another program reads them, in the order they ended.
+QVector<Kept> gamesIn(const QString& path) {
+  QVector<Kept> out;
+  if (!QFile::exists(path)) return out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    db.setDatabaseName(path);
+    QSqlQuery q(db);
+    if (db.open() && q.exec(QStringLiteral("SELECT * FROM games ORDER BY ended_at, id"))) {
+      const int written = q.record().indexOf(QStringLiteral("record_written"));
+      while (q.next()) {
+        out.push_back({q.value(QStringLiteral("record_kind")).toString().at(0).toLatin1(),
+                       q.value(QStringLiteral("record_value")).toLongLong(),
+                       written < 0 ? QVariant() : q.value(written)});
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+  return out;
+}
+
+// A history of the first version, which a game brings forward (and so writes) when it opens it.
+bool makeFirstVersionHistory(const QString& path) {
+  bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+    db.setDatabaseName(path);
+    QSqlQuery q(db);
+    ok = ok && db.open() &&
+         q.exec(QStringLiteral(
+             "CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
+             " record_kind TEXT NOT NULL, record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
+             " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
+             " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)")) &&
+         q.exec(QStringLiteral("PRAGMA user_version = 1")) &&
+         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+  return ok;
+}
+
 // Plays the rig's one play that ends the game, up to the final-bonus window.
 void endTheGame(Rig& rig) {
   // The first play is the last bonus play of an award: the game ends after it.
@@ -141,8 +194,11 @@ class ExtrasTest : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     QDir::setCurrent(dir_.path());
-    qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
+  }
+  // Each test its own data folder: its own history.
+  void init() {
+    qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data-%1").arg(++cases_)).toLocal8Bit());
   }
 
   void nothingIsBuiltAtStartUp() {
@@ -478,16 +534,16 @@ class ExtrasTest : public QObject {
   }
 
   void finishedGameLandsWithItsRecord() {
-    QFile::remove(History::defaultPath());
     Rig rig;
     BoxAnswerer answerer(QMessageBox::Ok);
     endTheGame(rig);
     QVERIFY(rig.game().screen().exists(Window::FinalBonus));
-    QVERIFY(sqliteDriverLoaded());
     QFile kekka(QDir::current().filePath(QStringLiteral("kekka.txt")));
     QVERIFY(kekka.open(QIODevice::ReadOnly));
     const RecordCheck record = checkRecord(kekka.readAll().toStdString());
     QVERIFY(record.valid);
+    QTRY_COMPARE(gamesIn(History::defaultPath()).size(), 1);
+    QVERIFY(sqliteDriverLoaded());
     const auto rows = History(History::defaultPath()).rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].game.recordKind, record.tag);
@@ -495,43 +551,135 @@ class ExtrasTest : public QObject {
     QCOMPARE(rows[0].total(), record.number);
     QCOMPARE(rows[0].game.plays, 1);
     QCOMPARE(rows[0].game.bonusPlays, 1);
+    QCOMPARE(rows[0].recordWritten, std::optional<bool>(true));
 
     rig.extras().statsAction()->trigger();  // the final-bonus window has the keys now
     StatsWindow* stats = rig.extras().statsWindow();
     QVERIFY(stats != nullptr);
-    QVERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(rows[0].total())));
+    QTRY_VERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(rows[0].total())));
     QCOMPARE(stats->table()->rowCount(), 1);
   }
 
-  // Without a history it can use, the game ends as always, keeps no history, says why once
-  // and shows the reason in 成績.
-  void gameGoesOnWithoutAHistory() {
-    const QByteArray data = qgetenv("XDG_DATA_HOME");
-    // A file where the history's folder would go: the folder cannot be made.
-    const QString blocked = dir_.filePath(QStringLiteral("blocked"));
-    QVERIFY(QDir().mkpath(blocked));
-    qputenv("XDG_DATA_HOME", blocked.toLocal8Bit());
-    const QString reason = QFileInfo(History::defaultPath()).absolutePath();
-    QVERIFY(QDir().mkpath(QFileInfo(reason).absolutePath()));
-    QFile file(reason);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QStringList told;
+  // 成績 says what kekka.txt really got: the record, or that its write failed.
+  void statsSaysWhatKekkaTxtGot_data() {
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("written") << true;
+    QTest::newRow("write failed") << false;
+  }
+  void statsSaysWhatKekkaTxtGot() {
+    QFETCH(bool, writable);
+    const QString kekka = QDir::current().filePath(QStringLiteral("kekka.txt"));
+    QFile::remove(kekka);
+    if (!writable) QVERIFY(QDir().mkdir(kekka));  // a folder at its name: the write fails
+    Rig rig;
+    QStringList boxes;
+    BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) { boxes << box.text(); });
+    endTheGame(rig);
+    QCOMPARE(boxes.filter(QStringLiteral("書き込めませんでした")).size(), writable ? 0 : 1);
+    rig.extras().statsAction()->trigger();
+    StatsWindow* stats = rig.extras().statsWindow();
+    QTRY_COMPARE(stats->table()->rowCount(), 1);
+    const QString last = stats->lastGame()->text();
+    QVERIFY2(last.contains(QStringLiteral("kekka.txt の記録")) == writable, qPrintable(last));
+    QVERIFY2(last.contains(QStringLiteral("kekka.txt に書き込めませんでした")) == !writable,
+             qPrintable(last));
+    QVERIFY(stats->table()->item(0, 1)->text().contains(QStringLiteral("書けず")) == !writable);
+    if (!writable) QVERIFY(QDir().rmdir(kekka));
+  }
+
+  // Another program holds the history while 成績 opens and three games end: the window does
+  // not wait for it (成績 is back before the history has answered), and every game lands, in
+  // order, once the file is free.
+  void heldHistoryStopsNeitherTheWindowNorAGame() {
+    const QString path = History::defaultPath();
+    QVERIFY(makeFirstVersionHistory(path));  // opening it needs the write lock
+    QProcess holder;
+    holder.start(QStringLiteral(AYABOSHI_HISTORY_WRITER), {path, QStringLiteral("hold")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    Rig rig;
+    BoxAnswerer answerer(QMessageBox::Ok);
+    rig.extras().statsAction()->trigger();
+    StatsWindow* stats = rig.extras().statsWindow();
+    QVERIFY(stats != nullptr && stats->isVisible());
+    QVERIFY2(stats->lastGame()->text().contains(QStringLiteral("読んでいます")),
+             qPrintable(stats->lastGame()->text()));
+    for (int game = 1; game <= 3; ++game) playTheLastPlay(rig, 10000000 * game);
+    QCOMPARE(gamesIn(path).size(), 0);
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(gamesIn(path).size(), 3, 30000);
+    const QVector<Kept> kept = gamesIn(path);
+    QVERIFY(kept[0].value < kept[1].value && kept[1].value < kept[2].value);
+    QTRY_COMPARE(stats->table()->rowCount(), 3);
+  }
+
+  // A failed export says so in a box and leaves the file that was there.
+  void exportThatCannotBeWholeSaysSo() {
+    const QString path = History::defaultPath();
+    QVERIFY(QDir().mkpath(path));  // a folder at the history's name: it cannot be read
+    const QString csv = dir_.filePath(QStringLiteral("games.csv"));
+    const QByteArray earlier =
+        QByteArray("ended_at_utc,record_kind\r\n") + QByteArray("x,B\r\n").repeated(1000);
     {
-      Rig rig;
-      BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) {
-        if (box.text().contains(QStringLiteral("成績"))) told << box.text();  // not the game's over box
-      });
-      endTheGame(rig);
-      QVERIFY(rig.game().screen().exists(Window::FinalBonus));
-      QTRY_COMPARE(told.size(), 1);
-      rig.pass(100);
-      QCOMPARE(told.size(), 1);
-      QVERIFY2(told[0].contains(reason), qPrintable(told[0]));
-      rig.extras().statsAction()->trigger();
-      QVERIFY(rig.extras().statsWindow()->lastGame()->text().contains(reason.toHtmlEscaped()));
+      QFile file(csv);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(earlier);
     }
-    qputenv("XDG_DATA_HOME", data);
+    Rig rig;
+    QStringList told;
+    BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) {
+      if (box.text().contains(csv)) told << box.text();  // not the box about the history itself
+    });
+    rig.extras().showStats();
+    rig.extras().statsWindow()->exportTo(csv);
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(csv), qPrintable(told[0]));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+  }
+
+  // A history the game cannot use: the game ends as always and the player hears of it once.
+  // A folder that cannot be made leaves the game without a history, and 成績 says why; a
+  // damaged file is moved aside, the box says where, and the game lands in a fresh one.
+  void toldOnceOfAHistoryItCannotUse_data() {
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("folder cannot be made") << false;
+    QTest::newRow("damaged file") << true;
+  }
+  void toldOnceOfAHistoryItCannotUse() {
+    QFETCH(bool, damaged);
+    const QString path = History::defaultPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    QString expected;
+    if (damaged) {
+      QVERIFY(makeFirstVersionHistory(path));
+      QVERIFY(QFile::resize(path, 1024));
+      expected = QFileInfo(path).fileName() + QStringLiteral(".damaged-");
+    } else {
+      QFile file(folder);  // a file where the history's folder would go
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      expected = folder;
+    }
+    QStringList told;
+    Rig rig;
+    BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) {
+      if (box.text().contains(QStringLiteral("成績"))) told << box.text();  // not the game's over box
+    });
+    playTheLastPlay(rig, 5000);
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(expected), qPrintable(told[0]));
+    playTheLastPlay(rig, 7000);
+    rig.pass(100);
+    QCOMPARE(told.size(), 1);
+    rig.extras().statsAction()->trigger();
+    if (damaged) {
+      QTRY_COMPARE(gamesIn(path).size(), 2);
+    } else {
+      QTRY_VERIFY(rig.extras().statsWindow()->lastGame()->text().contains(expected.toHtmlEscaped()));
+    }
   }
 
   void rulesTableShowsTheChancesOfTheOddsCommand() {
@@ -573,6 +721,7 @@ class ExtrasTest : public QObject {
 
  private:
   QTemporaryDir dir_;
+  int cases_ = 0;
 };
 
 QTEST_MAIN(ExtrasTest)

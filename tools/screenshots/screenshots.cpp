@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -230,6 +231,11 @@ int main(int argc, char** argv) {
     pass(1200);
   }
   extras.showStats();
+  // 成績 reads the history on a thread of its own: the picture waits for what it shows.
+  for (int i = 0; i < 2000 && extras.statsWindow()->readsUnderway() > 0; ++i) {
+    QThread::msleep(5);
+    QApplication::processEvents();
+  }
   QApplication::processEvents();
   if (!save(*extras.statsWindow(), out.filePath(QStringLiteral("stats.png"))))
     return fail("cannot write stats.png");

@@ -65,6 +65,12 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   connect(&window_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { contextMenu()->popup(window_.mapToGlobal(at)); });
   window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
+  window_.port().setResultsWriteListener(
+      [this](std::string_view record) {
+        const RecordCheck coming = checkRecord(record);
+        history().recordComing(coming.tag, coming.number);
+      },
+      [this](WriteError error) { history().recordWritten(error == WriteError::None); });
   // Change comes and goes with the play's wait for it: the hint follows it.
   window_.widget(Widget::ChangeButton)->installEventFilter(this);
   watchTheTable();
@@ -110,9 +116,16 @@ QMenu* ExtraWindows::contextMenu() {
   return menu_;
 }
 
-History& ExtraWindows::history() {
+HistoryKeeper& ExtraWindows::history() {
   // Made, and the file opened, the first time a game ends or 成績 opens.
-  if (!history_) history_ = std::make_unique<History>(History::defaultPath());
+  if (!history_) {
+    history_ = std::make_unique<HistoryKeeper>(History::defaultFolder());
+    connect(history_.get(), &HistoryKeeper::problem, this,
+            [this](const QString& problem) { tellOnce(problem); });
+    connect(history_.get(), &HistoryKeeper::saved, this, [this] {
+      if (statsWindow_ != nullptr && statsWindow_->isVisible()) statsWindow_->refresh();
+    });
+  }
   return *history_;
 }
 
@@ -228,12 +241,7 @@ void ExtraWindows::updateHint() {
   }
 }
 
-void ExtraWindows::gameEnded(const GameSummary& game) {
-  History& h = history();
-  const bool added = h.add({QDateTime::currentDateTimeUtc(), game});
-  if (!added || !h.movedAside().isEmpty()) tellOnce(h.problem());
-  if (statsWindow_ != nullptr && statsWindow_->isVisible()) statsWindow_->refresh();
-}
+void ExtraWindows::gameEnded(const GameSummary& game) { history().gameEnded(game); }
 
 void ExtraWindows::tellOnce(const QString& problem) {
   if (told_ || problem.isEmpty()) return;

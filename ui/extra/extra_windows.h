@@ -12,7 +12,7 @@
 
 #include "first_start_tip.h"
 #include "hint_window.h"
-#include "history.h"
+#include "history_keeper.h"
 #include "note_window.h"
 #include "rules_window.h"
 #include "stats_window.h"
@@ -48,7 +48,7 @@ class ExtraWindows : public QObject {
   // The first start's tip and the word that ヒント went on or off: null until shown.
   NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
   NoteWindow* hintNotice() const { return hintNotice_; }
-  History& history();
+  HistoryKeeper& history();
 
   static QString aboutText();
 
@@ -76,7 +76,7 @@ class ExtraWindows : public QObject {
   QPointer<QWidget> aboutWindow_;
   QPointer<FirstStartTip> tip_;
   QPointer<NoteWindow> hintNotice_;
-  std::unique_ptr<History> history_;
+  std::unique_ptr<HistoryKeeper> history_;
   int hintSetting_ = -1;  // -1: not read yet
   bool told_ = false;
 };

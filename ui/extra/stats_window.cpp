@@ -35,17 +35,26 @@ QString handName(HandRank rank) {
 HistorySummary summarize(const QVector<HistoryRow>& rows) {
   HistorySummary s;
   s.games = static_cast<int>(rows.size());
-  if (rows.isEmpty()) return s;
   QVector<qint64> totals;
   for (const HistoryRow& r : rows) {
     (r.game.recordKind == 'A' ? s.aRecords : s.bRecords)++;
+    if (!r.summaryKnown) continue;
     totals.push_back(r.total());
   }
+  if (totals.isEmpty()) return s;
   std::sort(totals.begin(), totals.end());
   s.best = totals.back();
   s.mean = mean(totals);
   s.median = medianOfSorted(totals);
   return s;
+}
+
+QString recordText(const HistoryRow& row) {
+  const QString record =
+      QStringLiteral("%1 %2").arg(QChar::fromLatin1(row.game.recordKind)).arg(number(row.game.recordValue));
+  if (!row.recordWritten) return QStringLiteral("記録 %1").arg(record);
+  return *row.recordWritten ? QStringLiteral("kekka.txt の記録 %1").arg(record)
+                            : QStringLiteral("記録 %1 は kekka.txt に書き込めませんでした").arg(record);
 }
 
 ScoreChart::ScoreChart(QWidget* parent) : QWidget(parent) {
@@ -138,7 +147,7 @@ void ScoreChart::paintEvent(QPaintEvent*) {
              QStringLiteral("最も多い帯 %1 ゲーム").arg(most));
 }
 
-StatsWindow::StatsWindow(History& history, QWidget* owner)
+StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
     : QWidget(owner, Qt::Window),
       history_(history),
       lastGame_(new QLabel(this)),
@@ -173,46 +182,80 @@ StatsWindow::StatsWindow(History& history, QWidget* owner)
   buttons->addWidget(exportButton);
   layout->addLayout(buttons);
   resize(860, 680);
+  connect(&history_, &HistoryKeeper::rowsRead, this, &StatsWindow::showRead);
+  connect(&history_, &HistoryKeeper::exported, this,
+          [this](const QString& file, bool ok, const QString& why) {
+            if (ok) return;
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("%1 に書き出せませんでした。\n%2").arg(file, why));
+          });
   refresh();
 }
 
 void StatsWindow::refresh() {
-  const QVector<HistoryRow> rows = history_.rows();
-  if (!history_.isOpen()) {
-    lastGame_->setText(QStringLiteral("成績を記録できません：%1").arg(history_.problem().toHtmlEscaped()));
+  ++readsUnderway_;
+  if (!shownOnce_) lastGame_->setText(QStringLiteral("成績を読んでいます…"));
+  history_.read();
+}
+
+void StatsWindow::showRead(const HistoryRead& read) {
+  readsUnderway_ = std::max(0, readsUnderway_ - 1);
+  shownOnce_ = true;
+  const QVector<HistoryRow> rows = read.rows.value_or(QVector<HistoryRow>{});
+  if (!read.rows && read.busy) {
+    lastGame_->setText(
+        QStringLiteral("成績のファイルを他のプログラムが使っています。空きしだい記録し、ここに出します。"));
+  } else if (!read.rows) {
+    lastGame_->setText(QStringLiteral("成績を読めません：%1").arg(read.problem.toHtmlEscaped()));
   } else if (rows.isEmpty()) {
     lastGame_->setText(QStringLiteral("まだ記録がありません。ゲームが終わるたびに、ここに残ります。"));
-  } else {
-    const HistoryRow& last = rows.back();
+  } else if (const HistoryRow& last = rows.back(); last.summaryKnown) {
     lastGame_->setText(
         QStringLiteral(
             "<span style=\"font-size:large\">前回のゲーム：得点 <b>%1</b> ＋ ファイナルボーナス <b>%2</b>"
-            " ＝ <b>%3</b></span>（kekka.txt の記録 %4 %5）")
+            " ＝ <b>%3</b></span>（%4）")
             .arg(number(last.game.score), number(last.game.finalBonus), number(last.total()),
-                 QString(QChar::fromLatin1(last.game.recordKind)), number(last.game.recordValue)));
+                 recordText(last).toHtmlEscaped()));
+  } else {
+    lastGame_->setText(
+        QStringLiteral("前回のゲーム：得点は分かりません。ゲームの報告の前にプログラムが終わりました（%1）")
+            .arg(recordText(last).toHtmlEscaped()));
   }
   const HistorySummary s = summarize(rows);
   const QLocale jp(QLocale::Japanese);
-  summary_->setText(QStringLiteral("ゲーム数 <b>%1</b>　最高 <b>%2</b>　平均 <b>%3</b>　中央値 <b>%4</b>　"
-                                   "記録 B（終了）<b>%5</b>　A（打ち止め）<b>%6</b>")
+  QString summary = QStringLiteral(
+                        "ゲーム数 <b>%1</b>　最高 <b>%2</b>　平均 <b>%3</b>　中央値 <b>%4</b>　"
+                        "記録 B（終了）<b>%5</b>　A（打ち止め）<b>%6</b>")
                         .arg(number(s.games), number(s.best), jp.toString(s.mean, 'f', 0),
-                             jp.toString(s.median, 'f', 0), number(s.bRecords), number(s.aRecords)));
+                             jp.toString(s.median, 'f', 0), number(s.bRecords), number(s.aRecords));
+  if (read.waiting > 0) {
+    summary += QStringLiteral("<br>保存待ち <b>%1</b> ゲーム：成績のファイルが空きしだい記録します。")
+                   .arg(read.waiting);
+  }
+  summary_->setText(summary);
   QVector<qint64> totals;
-  for (const HistoryRow& r : rows) totals.push_back(r.total());
+  for (const HistoryRow& r : rows) {
+    if (r.summaryKnown) totals.push_back(r.total());
+  }
   chart_->setScores(totals);
 
   const int shown = std::min<int>(kTableRows, static_cast<int>(rows.size()));
   table_->setRowCount(shown);
   for (int i = 0; i < shown; ++i) {
     const HistoryRow& r = rows[rows.size() - 1 - i];  // newest first
+    const QString unknown = QStringLiteral("—");
+    const bool known = r.summaryKnown;
+    QString record =
+        QStringLiteral("%1 %2").arg(QChar::fromLatin1(r.game.recordKind)).arg(r.game.recordValue);
+    if (r.recordWritten == false) record += QStringLiteral("（kekka.txt に書けず）");
     const QStringList cells{
         r.endedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-        QStringLiteral("%1 %2").arg(QChar::fromLatin1(r.game.recordKind)).arg(r.game.recordValue),
-        number(r.game.score),
-        number(r.game.finalBonus),
-        number(r.total()),
-        QStringLiteral("%1（%2）").arg(r.game.plays).arg(r.game.bonusPlays),
-        handName(r.game.bestHand)};
+        record,
+        known ? number(r.game.score) : unknown,
+        known ? number(r.game.finalBonus) : unknown,
+        known ? number(r.total()) : unknown,
+        known ? QStringLiteral("%1（%2）").arg(r.game.plays).arg(r.game.bonusPlays) : unknown,
+        known ? handName(r.game.bestHand) : unknown};
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c >= 1 && c <= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -226,10 +269,9 @@ void StatsWindow::exportCsv() {
   const QString file =
       QFileDialog::getSaveFileName(this, QStringLiteral("成績を CSV に書き出す"),
                                    QStringLiteral("ayaboshi-history.csv"), QStringLiteral("CSV (*.csv)"));
-  if (file.isEmpty()) return;
-  if (!history_.exportCsv(file)) {
-    QMessageBox::warning(this, windowTitle(), QStringLiteral("%1 に書き出せませんでした。").arg(file));
-  }
+  if (!file.isEmpty()) exportTo(file);
 }
+
+void StatsWindow::exportTo(const QString& file) { history_.exportCsv(file); }
 
 }  // namespace ayaboshi::ui

@@ -7,7 +7,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "history.h"
+#include "history_keeper.h"
 
 namespace ayaboshi::ui {
 
@@ -19,8 +19,11 @@ struct HistorySummary {
   double mean = 0.0;
   double median = 0.0;
 };
-// Over the recorded score of each game: its score plus its final bonus.
+// Over the recorded score of each game: its score plus its final bonus. Best, mean and median
+// count only the games whose score is known.
 HistorySummary summarize(const QVector<HistoryRow>& rows);
+// What the results file got of a game, for the player.
+QString recordText(const HistoryRow& row);
 
 // Scores over time on the left, their distribution on the right; drawn with QPainter at the
 // device's own resolution, so sharp at any scale.
@@ -43,17 +46,24 @@ class StatsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  StatsWindow(History& history, QWidget* owner);
-  // Reads the history again.
+  StatsWindow(HistoryKeeper& history, QWidget* owner);
+  // Reads the history again; the window shows it when it comes.
   void refresh();
+  // Writes the history as CSV to file; a box says so when that failed.
+  void exportTo(const QString& file);
   QLabel* lastGame() const { return lastGame_; }
   QLabel* summaryLabel() const { return summary_; }
   QTableWidget* table() const { return table_; }
+  // Reads asked for and not come back yet.
+  int readsUnderway() const { return readsUnderway_; }
 
  private:
   void exportCsv();
+  void showRead(const HistoryRead& read);
 
-  History& history_;
+  HistoryKeeper& history_;
+  int readsUnderway_ = 0;
+  bool shownOnce_ = false;
   QLabel* lastGame_;
   QLabel* summary_;
   ScoreChart* chart_;

@@ -128,7 +128,10 @@ MessageAnswer QtPort::messageBox(const MessageBox& box) {
 }
 
 WriteError QtPort::writeResultsFile(std::string_view contents) {
-  return storage::replaceFileAtomically(resultsFolder_, kResultsFileName, contents);
+  if (beforeResultsWrite_) beforeResultsWrite_(contents);
+  const WriteError error = storage::replaceFileAtomically(resultsFolder_, kResultsFileName, contents);
+  if (afterResultsWrite_) afterResultsWrite_(error);
+  return error;
 }
 
 std::string QtPort::resultsFilePath() const {

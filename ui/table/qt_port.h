@@ -32,6 +32,13 @@ class QtPort final : public Port {
   void setGameEndedListener(std::function<void(const GameSummary&)> listener) {
     gameEnded_ = std::move(listener);
   }
+  // Hears of each write of the results file: the record just before it goes (so that the
+  // history can keep the game first) and how the write went.
+  void setResultsWriteListener(std::function<void(std::string_view record)> before,
+                               std::function<void(WriteError)> after) {
+    beforeResultsWrite_ = std::move(before);
+    afterResultsWrite_ = std::move(after);
+  }
 
   void bind(Widget w, QWidget* widget) { widgets_[static_cast<std::size_t>(w)] = widget; }
   QWidget* widget(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
@@ -64,6 +71,8 @@ class QtPort final : public Port {
   FinalBonusFactory finalBonusFactory_;
   std::function<void()> exitAction_;
   std::function<void(const GameSummary&)> gameEnded_;
+  std::function<void(std::string_view)> beforeResultsWrite_;
+  std::function<void(WriteError)> afterResultsWrite_;
   // The working folder as the game started in it, held open: the record goes there by this
   // descriptor whatever the folder's name, and a folder removed meanwhile is told apart.
   storage::Folder resultsFolder_ = storage::Folder::workingFolder();
