@@ -4,8 +4,11 @@
 // follows the main window; H says what it did; the first start names the keys once; a
 // finished game lands in the history with the record kekka.txt got, and 成績 says whether
 // kekka.txt got it; a history another program holds stops neither the window nor a game; an
-// export that cannot be whole says so; the rules window's chances are those of ayaboshi-sim
-// odds, in words of the game alone.
+// export that cannot be whole says so; settings that are not a file are left alone; the rules
+// window's chances are those of ayaboshi-sim odds, in words of the game alone.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -17,8 +20,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,6 +30,8 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "ayaboshi_version.h"
@@ -78,11 +83,11 @@ bool sqliteDriverLoaded() {
 
 // Settings of a start that has never been: the first start's tip is due again.
 struct FirstStart {
-  FirstStart() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
-  ~FirstStart() {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       qEnvironmentVariable("XDG_CONFIG_HOME"));
+  FirstStart() : saved(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
   }
+  ~FirstStart() { qputenv("XDG_CONFIG_HOME", saved); }
+  QByteArray saved;
   QTemporaryDir dir;
 };
 
@@ -172,6 +177,27 @@ bool makeFirstVersionHistory(const QString& path) {
   }
   QSqlDatabase::removeDatabase(QStringLiteral("maker"));
   return ok;
+}
+
+// What stands at a name: its kind, and where a link leads.
+std::string describe(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) {
+    char target[4096] = {};
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    return "link to " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0) + " (" +
+           describe(std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0)) + ")";
+  }
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISREG(st.st_mode)) return "file";
+  return "other";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Plays the rig's one play that ends the game, up to the final-bonus window.
@@ -680,6 +706,89 @@ class ExtrasTest : public QObject {
     } else {
       QTRY_VERIFY(rig.extras().statsWindow()->lastGame()->text().contains(expected.toHtmlEscaped()));
     }
+  }
+
+  // Settings are read and replaced only where a file is: anything else at the name is left
+  // as it is, with a warning, and the setting lasts for the game only. A link to a file is
+  // followed and stays a link; the file's other lines stay; a folder whose name is not UTF-8
+  // is that folder.
+  void settingsLiveOnlyInAFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("configFolder");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing yet") << QStringLiteral("nothing") << QByteArray("c") << true;
+    QTest::newRow("a file with other lines") << QStringLiteral("file") << QByteArray("c") << true;
+    QTest::newRow("a link to a file") << QStringLiteral("link to file") << QByteArray("c") << true;
+    QTest::newRow("folder not UTF-8") << QStringLiteral("nothing") << QByteArray("c\xff\xfe") << true;
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QByteArray("c") << false;
+    QTest::newRow("a link to a FIFO") << QStringLiteral("link to fifo") << QByteArray("c") << false;
+    QTest::newRow("a folder") << QStringLiteral("folder") << QByteArray("c") << false;
+    QTest::newRow("a link to nothing") << QStringLiteral("link to nothing") << QByteArray("c") << false;
+  }
+  void settingsLiveOnlyInAFile() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, configFolder);
+    QFETCH(bool, kept);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const std::string root =
+        QFile::encodeName(dir_.filePath(QStringLiteral("settings-%1").arg(cases_))).toStdString();
+    const std::string config = root + "/" + configFolder.toStdString();
+    const std::string folder = config + "/ayaboshi";
+    const std::string path = folder + "/ayaboshi.conf";
+    const std::string elsewhere = root + "/elsewhere";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(elsewhere);
+    const std::string otherLines = "[General]\nsomething=else\n";
+    if (kind == QLatin1String("file")) {
+      QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(otherLines.c_str());
+    } else if (kind == QLatin1String("link to file")) {
+      QFile file(QFile::decodeName(QByteArray::fromStdString(elsewhere + "/real.conf")));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(otherLines.c_str());
+      file.close();
+      QVERIFY(::symlink((elsewhere + "/real.conf").c_str(), path.c_str()) == 0);
+    } else if (kind == QLatin1String("fifo")) {
+      QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+    } else if (kind == QLatin1String("link to fifo")) {
+      QVERIFY(::mkfifo((elsewhere + "/pipe").c_str(), 0600) == 0);
+      QVERIFY(::symlink((elsewhere + "/pipe").c_str(), path.c_str()) == 0);
+    } else if (kind == QLatin1String("folder")) {
+      std::filesystem::create_directories(path);
+    } else if (kind == QLatin1String("link to nothing")) {
+      QVERIFY(::symlink((elsewhere + "/missing").c_str(), path.c_str()) == 0);
+    }
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+    const std::string before = describe(path);
+    if (!kept) QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^設定ファイル ")));
+    {
+      Rig rig;
+      QVERIFY(QTest::qWaitForWindowExposed(&rig.window));  // the first start's tip reads the file too
+      rig.extras().setHintWanted(true);
+      QVERIFY(rig.extras().hintWanted());
+    }
+    {
+      Rig next;
+      QVERIFY(QTest::qWaitForWindowExposed(&next.window));
+      QCOMPARE(next.extras().hintWanted(), kept);
+    }
+    if (kept) {
+      QCOMPARE(describe(path), kind == QLatin1String("nothing") ? std::string("file") : before);
+      const std::string text = readFile(path);
+      QVERIFY2(text.find("[hint]\nshown=true\n") != std::string::npos, text.c_str());
+      if (kind != QLatin1String("nothing")) QVERIFY2(text.rfind(otherLines, 0) == 0, text.c_str());
+    } else {
+      QCOMPARE(describe(path), before);
+    }
+    // The folder whose name is not UTF-8 is the one the file went to: nothing else was made.
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+      made.push_back(entry.path().filename());
+    std::sort(made.begin(), made.end());
+    QCOMPARE(made, (std::vector<std::string>{configFolder.toStdString(), "elsewhere"}));
+    std::filesystem::remove_all(root);
+    qputenv("XDG_CONFIG_HOME", saved);
   }
 
   void rulesTableShowsTheChancesOfTheOddsCommand() {

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "placement.h"
 #include "results_file.h"
 #include "rules_window.h"
+#include "settings_file.h"
 #include "stats_window.h"
 #include "widget_factory.h"
 
@@ -24,14 +24,11 @@ namespace ayaboshi::ui {
 
 namespace {
 
-const QString kHintKey = QStringLiteral("hint/shown");
-const QString kTipKey = QStringLiteral("tip/seen");
+const QString kHintGroup = QStringLiteral("hint");
+const QString kHintKey = QStringLiteral("shown");
+const QString kTipGroup = QStringLiteral("tip");
+const QString kTipKey = QStringLiteral("seen");
 constexpr int kNoticeMs = 2500;
-
-QSettings settings() {
-  return {QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ayaboshi"),
-          QStringLiteral("ayaboshi")};
-}
 
 }  // namespace
 
@@ -83,8 +80,8 @@ void ExtraWindows::watchTheTable() {
   window_.centralWidget()->setToolTip(
       QStringLiteral("右クリックでメニュー：遊び方（F1）・成績（F2）・ヒント（H）・バージョン情報"));
   tip_ = new FirstStartTip(
-      window_, [] { return settings().value(kTipKey, false).toBool(); },
-      [] { settings().setValue(kTipKey, true); });
+      window_, [] { return SettingsFile().boolValue(kTipGroup, kTipKey).value_or(false); },
+      [] { SettingsFile().setBoolValue(kTipGroup, kTipKey, true); });
 }
 
 // Each of the player's windows: wholly on the main window's screen whenever it is asked for,
@@ -204,13 +201,13 @@ void ExtraWindows::toggleHint() {
 }
 
 bool ExtraWindows::hintWanted() {
-  if (hintSetting_ < 0) hintSetting_ = settings().value(kHintKey, false).toBool() ? 1 : 0;
+  if (hintSetting_ < 0) hintSetting_ = SettingsFile().boolValue(kHintGroup, kHintKey).value_or(false) ? 1 : 0;
   return hintSetting_ == 1;
 }
 
 void ExtraWindows::setHintWanted(bool wanted) {
   hintSetting_ = wanted ? 1 : 0;
-  settings().setValue(kHintKey, wanted);
+  SettingsFile().setBoolValue(kHintGroup, kHintKey, wanted);
   hint_->setChecked(wanted);
   updateHint();
 }

@@ -1,0 +1,31 @@
+// The player's settings: the INI file QSettings would keep, $XDG_CONFIG_HOME/ayaboshi/ayaboshi.conf
+// (or ~/.config/…), reached by the bytes of its name. It is read and replaced only while it is
+// a regular file (a symbolic link to one is followed, and stays); anything else at its name is
+// left alone, with a warning once, and the settings live only as long as the game.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace ayaboshi::ui {
+
+class SettingsFile {
+ public:
+  static std::string defaultPath();
+  explicit SettingsFile(std::string path = defaultPath()) : path_(std::move(path)) {}
+
+  std::optional<bool> boolValue(const QString& group, const QString& key) const;
+  // False when the file was left as it was (something other than a file at its name, or a
+  // write that failed).
+  bool setBoolValue(const QString& group, const QString& key, bool value) const;
+
+ private:
+  // The file's text, or nothing when it must not be used.
+  std::optional<std::string> text() const;
+  void warn(const QString& why) const;
+
+  std::string path_;
+};
+
+}  // namespace ayaboshi::ui
