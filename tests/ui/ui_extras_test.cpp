@@ -227,6 +227,17 @@ class ExtrasTest : public QObject {
     qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data-%1").arg(++cases_)).toLocal8Bit());
   }
 
+  // A window shown and closed before its first frame, on a first start: the first start's
+  // note still waits for that frame while the window is taken apart.
+  void windowGoneBeforeItsFirstFrame() {
+    QFile::remove(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
+                  QStringLiteral("/ayaboshi/ayaboshi.conf"));
+    for (int i = 0; i < 3; ++i) {
+      Rig rig;
+      rig.window.show();
+    }
+  }
+
   void nothingIsBuiltAtStartUp() {
     Rig rig;
     QVERIFY(rig.extras().rulesWindow() == nullptr);

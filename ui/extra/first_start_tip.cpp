@@ -9,9 +9,14 @@
 namespace ayaboshi::ui {
 
 FirstStartTip::FirstStartTip(MainWindow& window, std::function<bool()> seen, std::function<void()> markSeen)
-    : QObject(&window), window_(window), seen_(std::move(seen)), markSeen_(std::move(markSeen)) {
+    : QObject(&window),
+      window_(window),
+      table_(window.centralWidget()),
+      start_(window.widget(Widget::StartButton)),
+      seen_(std::move(seen)),
+      markSeen_(std::move(markSeen)) {
   // Nothing is read before the first frame: the cards come first.
-  window_.centralWidget()->installEventFilter(this);
+  table_->installEventFilter(this);
 }
 
 FirstStartTip::~FirstStartTip() { qApp->removeEventFilter(this); }
@@ -29,14 +34,14 @@ QString FirstStartTip::text() {
 
 bool FirstStartTip::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (!painted_ && watched == window_.centralWidget() && type == QEvent::Paint) {
+  if (!painted_ && watched == table_ && type == QEvent::Paint) {
     painted_ = true;
-    window_.centralWidget()->removeEventFilter(this);
+    table_->removeEventFilter(this);
     // After the whole repaint pass, once the frame is out.
     QTimer::singleShot(0, this, [this] { show(); });
-  } else if (watched == window_.widget(Widget::StartButton) && type == QEvent::EnabledChange) {
+  } else if (watched == start_ && type == QEvent::EnabledChange) {
     // START goes disabled as a play starts, by click or key alike.
-    if (!window_.widget(Widget::StartButton)->isEnabled()) close();
+    if (!start_->isEnabled()) close();
   } else if (watched == &window_ && type == QEvent::Move) {
     if (note_ != nullptr && note_->isVisible()) note_->follow();
   } else if (type == QEvent::MouseButtonPress && note_ != nullptr) {
@@ -53,7 +58,7 @@ void FirstStartTip::show() {
   markSeen_();
   note_ = new NoteWindow(&window_, QStringLiteral("firstStartTip"), QStringLiteral("キーとメニュー"));
   note_->showText(text());
-  window_.widget(Widget::StartButton)->installEventFilter(this);
+  if (start_ != nullptr) start_->installEventFilter(this);
   window_.installEventFilter(this);
   qApp->installEventFilter(this);
 }

@@ -33,6 +33,10 @@ class FirstStartTip : public QObject {
   void show();
 
   MainWindow& window_;
+  // Taken once: the filter sees events while the main window is being taken apart, when
+  // asking it for its widgets is no longer safe.
+  QPointer<QWidget> table_;
+  QPointer<QWidget> start_;
   std::function<bool()> seen_;
   std::function<void()> markSeen_;
   QPointer<NoteWindow> note_;
