@@ -140,8 +140,12 @@ grep -q '^start' "$work/rig.log" || fail "S did not reach START after the final-
 shot after-start
 
 # A fresh start with its own settings and the hint on; the rig deals one play and waits.
+# Gone for good first: a slow exit (the sanitizers' build) must not leave its window to be
+# taken for the new one's.
 kill "${pids[-1]}" 2>/dev/null || true
+wait "${pids[-1]}" 2>/dev/null || true
 for _ in $(seq 100); do [ -z "$(windows "$title")" ] && break; sleep 0.05; done
+[ -z "$(windows "$title")" ] || fail "the first start's window outlived its program"
 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$rig" 20 hint >"$work/hint-rig.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do grep -q '^waiting' "$work/hint-rig.log" && break; sleep 0.05; done

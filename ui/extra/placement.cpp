@@ -53,9 +53,15 @@ class FrameWatch : public QObject {
       return false;
     const QWindow* handle = window_.windowHandle();
     if (handle == nullptr || !window_.isVisible() || handle->frameMargins().isNull()) return false;
+    // Done before looking again: looking again places the window, which starts a watch of
+    // its own while this one is still on the stack.
     window_.removeEventFilter(this);
-    if (handle->frameMargins() != guessed_) again_();
+    setObjectName(QString());
     deleteLater();
+    if (handle->frameMargins() != guessed_) {
+      const std::function<void()> again = again_;
+      again();
+    }
     return false;
   }
 
@@ -71,8 +77,12 @@ void putFrame(QWidget& window, const QRect& frame, QMargins margins) {
 
 void watchFrame(QWidget& window, QMargins guessed, std::function<void()> again) {
   if (window.windowFlags().testFlag(Qt::FramelessWindowHint)) return;
-  if (auto* old = window.findChild<QObject*>(QStringLiteral("frameWatch"), Qt::FindDirectChildrenOnly))
-    delete old;
+  // Later, not now: the old watch may be the one whose event led here.
+  if (auto* old = window.findChild<QObject*>(QStringLiteral("frameWatch"), Qt::FindDirectChildrenOnly)) {
+    window.removeEventFilter(old);
+    old->setObjectName(QString());
+    old->deleteLater();
+  }
   new FrameWatch(window, guessed, std::move(again));
 }
 
