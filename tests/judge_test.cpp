@@ -11,6 +11,7 @@
 #include "auto_player.h"
 #include "game.h"
 #include "judge.h"
+#include "null_port.h"
 #include "stats.h"
 
 namespace ayaboshi {
@@ -77,20 +78,8 @@ TEST(PlayJudge, TheCacheChangesNoFigure) {
 
 // Whole games with a judge beside them: every START is judged and settled, and the judged
 // points are the score the game reports.
-class JudgingPort final : public Port {
+class JudgingPort final : public NullPort {
  public:
-  void setText(Widget, std::string_view) override {}
-  bool showsNumbers() const override { return false; }
-  void setVisible(Widget, bool) override {}
-  void setEnabled(Widget, bool) override {}
-  void setPicture(Widget, Picture) override {}
-  void setValue(Widget, bool) override {}
-  void windowCreated(Window) override {}
-  void windowDestroyed(Window) override {}
-  void setWindowOpen(Window, bool) override {}
-  MessageAnswer messageBox(const MessageBox& box) override { return defaultAnswer(box.buttons); }
-  WriteError writeResultsFile(std::string_view) override { return WriteError::None; }
-  void exitProgram() override {}
   void changePressed(const GameState& state, const std::array<bool, 3>& holds) override {
     judge.changePressed(state, holds);
   }

@@ -1,12 +1,13 @@
 // A port with no screen at all: every message box gets its default answer and the results
-// file goes nowhere. For measuring the engine and sampling its draws.
+// file goes nowhere. For measuring the engine and sampling its draws, and the base of the
+// headless ports that only listen to the game's reports.
 #pragma once
 
 #include "port.h"
 
 namespace ayaboshi {
 
-class NullPort final : public Port {
+class NullPort : public Port {
  public:
   int64_t gamesEnded = 0;
 

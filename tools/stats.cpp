@@ -14,6 +14,7 @@
 
 #include "auto_player.h"
 #include "game.h"
+#include "null_port.h"
 #include "results_file.h"
 #include "rules.h"
 #include "statistics.h"
@@ -24,21 +25,10 @@ namespace {
 
 // A port with no screen: it counts the events the game reports, answers every message box
 // with its default and keeps the results file in memory.
-class CountingPort final : public Port {
+class CountingPort final : public NullPort {
  public:
   CountingPort(StatsResult& result, OddsCache& cache) : r_(result), judge_(&cache) {}
   void checkWith(InvariantTracker* tracker) { tracker_ = tracker; }
-
-  void setText(Widget, std::string_view) override {}
-  bool showsNumbers() const override { return false; }  // it counts hands, not numbers
-  void setVisible(Widget, bool) override {}
-  void setEnabled(Widget, bool) override {}
-  void setPicture(Widget, Picture) override {}
-  void setValue(Widget, bool) override {}
-  void windowCreated(Window) override {}
-  void windowDestroyed(Window) override {}
-  void setWindowOpen(Window, bool) override {}
-  MessageAnswer messageBox(const MessageBox& box) override { return defaultAnswer(box.buttons); }
 
   void handEvaluated(HandRank rank, bool ordinaryPlay) override {
     ++r_.ranks[rankNumber(rank)];
@@ -66,7 +56,6 @@ class CountingPort final : public Port {
     if (check.tag == 'B') r_.scores.push_back(check.number);
     return WriteError::None;
   }
-  void exitProgram() override {}
   // The game's skill and luck, once it has ended.
   const std::optional<GameJudgement>& judged() const { return judged_; }
 
