@@ -15,6 +15,7 @@
 #include <cstring>
 #include <span>
 
+#include "hand_table.h"
 #include "held_file.h"
 #include "user_files.h"
 
@@ -58,7 +59,17 @@ const char* const kKeysAndKnownRecords[] = {
     "ALTER TABLE games_v2 RENAME TO games",
     "CREATE INDEX games_in_order ON games (ended_at, id)",
 };
-const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords};
+// Each game's judgement: NULL for the games kept before, and for games no judge watched. Added
+// columns: the games already there are not rewritten.
+const char* const kJudgements[] = {
+    "ALTER TABLE games ADD COLUMN judged_plays INTEGER",
+    "ALTER TABLE games ADD COLUMN best_holds INTEGER",
+    "ALTER TABLE games ADD COLUMN judged_points INTEGER",
+    "ALTER TABLE games ADD COLUMN best_expectation REAL",
+    "ALTER TABLE games ADD COLUMN skill REAL",
+    "ALTER TABLE games ADD COLUMN luck REAL",
+};
+const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords, kJudgements};
 static_assert(std::size(kMigrations) == History::kSchemaVersion);
 
 // SQLite's primary result codes that matter here.
@@ -92,6 +103,39 @@ QByteArray folderOf(const QByteArray& path) {
 }
 
 QVariant nullable(bool known, const QVariant& value) { return known ? value : QVariant(); }
+
+// A game as rowAt() reads it.
+constexpr char kRowColumns[] =
+    "id, game_key, ended_at, record_kind, record_value, record_written, score, final_bonus, plays, "
+    "bonus_plays,"
+    " best_hand, judged_plays, best_holds, judged_points, best_expectation, skill, luck";
+
+HistoryRow rowAt(const QSqlQuery& q) {
+  HistoryRow row;
+  row.id = q.value(0).toLongLong();
+  row.key = q.value(1).toString();
+  row.endedAt = QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs).toUTC();
+  const QString kind = q.value(3).toString();
+  row.game.recordKind = kind.isEmpty() ? 'B' : kind.at(0).toLatin1();
+  row.game.recordValue = q.value(4).toLongLong();
+  if (!q.value(5).isNull()) row.recordWritten = q.value(5).toInt() != 0;
+  row.summaryKnown = !q.value(6).isNull();
+  row.game.score = q.value(6).toInt();
+  row.game.finalBonus = q.value(7).toInt();
+  row.game.plays = q.value(8).toInt();
+  row.game.bonusPlays = q.value(9).toInt();
+  row.game.bestHand = row.summaryKnown ? static_cast<HandRank>(q.value(10).toInt()) : HandRank::NoHand;
+  if (!q.value(11).isNull()) {
+    GameJudgement& j = row.judged.emplace();
+    j.plays = q.value(11).toInt();
+    j.bestHolds = q.value(12).toInt();
+    j.points = q.value(13).toLongLong();
+    j.bestExpectation = q.value(14).toDouble();
+    j.skill = q.value(15).toDouble();
+    j.luck = q.value(16).toDouble();
+  }
+  return row;
+}
 
 }  // namespace
 
@@ -308,8 +352,10 @@ bool History::add(const HistoryRow& row) {
     }
     q.prepare(
         QStringLiteral("INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
-                       " score, final_bonus, plays, bonus_plays, best_hand)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_key) DO NOTHING"));
+                       " score, final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds,"
+                       " judged_points, best_expectation, skill, luck)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT (game_key) DO NOTHING"));
     const bool known = row.summaryKnown;
     q.addBindValue(row.key.isEmpty() ? QVariant() : QVariant(row.key));
     q.addBindValue(row.endedAt.toUTC().toString(Qt::ISODateWithMs));
@@ -321,6 +367,13 @@ bool History::add(const HistoryRow& row) {
     q.addBindValue(nullable(known, row.game.plays));
     q.addBindValue(nullable(known, row.game.bonusPlays));
     q.addBindValue(nullable(known, rankNumber(row.game.bestHand)));
+    const GameJudgement judged = row.judged.value_or(GameJudgement{});
+    q.addBindValue(nullable(row.judged.has_value(), judged.plays));
+    q.addBindValue(nullable(row.judged.has_value(), judged.bestHolds));
+    q.addBindValue(nullable(row.judged.has_value(), static_cast<qlonglong>(judged.points)));
+    q.addBindValue(nullable(row.judged.has_value(), judged.bestExpectation));
+    q.addBindValue(nullable(row.judged.has_value(), judged.skill));
+    q.addBindValue(nullable(row.judged.has_value(), judged.luck));
     if (!q.exec()) {
       failed(QStringLiteral("%1 に記録できません").arg(path()), q.lastError());
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -345,29 +398,13 @@ std::optional<QVector<HistoryRow>> History::read() {
   const auto select = [&]() -> std::optional<QVector<HistoryRow>> {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT game_key, ended_at, record_kind, record_value, record_written, score, final_bonus, plays,"
-            " bonus_plays, best_hand FROM games ORDER BY ended_at, id"))) {
+    if (!q.exec(
+            QStringLiteral("SELECT %1 FROM games ORDER BY ended_at, id").arg(QLatin1String(kRowColumns)))) {
       failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
       return std::nullopt;
     }
     QVector<HistoryRow> out;
-    while (q.next()) {
-      HistoryRow row;
-      row.key = q.value(0).toString();
-      row.endedAt = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toUTC();
-      const QString kind = q.value(2).toString();
-      row.game.recordKind = kind.isEmpty() ? 'B' : kind.at(0).toLatin1();
-      row.game.recordValue = q.value(3).toLongLong();
-      if (!q.value(4).isNull()) row.recordWritten = q.value(4).toInt() != 0;
-      row.summaryKnown = !q.value(5).isNull();
-      row.game.score = q.value(5).toInt();
-      row.game.finalBonus = q.value(6).toInt();
-      row.game.plays = q.value(7).toInt();
-      row.game.bonusPlays = q.value(8).toInt();
-      row.game.bestHand = row.summaryKnown ? static_cast<HandRank>(q.value(9).toInt()) : HandRank::NoHand;
-      out.push_back(row);
-    }
+    while (q.next()) out.push_back(rowAt(q));
     // A step that fails half way (a page found damaged) is a failed read, not fewer games.
     if (q.lastError().isValid()) {
       failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
@@ -382,21 +419,48 @@ std::optional<QVector<HistoryRow>> History::read() {
 
 QVector<HistoryRow> History::rows() { return read().value_or(QVector<HistoryRow>{}); }
 
-QString csvOf(const QVector<HistoryRow>& rows) {
-  QString csv = QStringLiteral(
+QString handName(HandRank rank) {
+  if (rank >= HandRank::NoHand) return QStringLiteral("役なし");
+  const std::string_view text = handRow(rank).text;
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString localTimeWithOffset(const QDateTime& at) {
+  const QDateTime local = at.toLocalTime();
+  return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// The first ten columns are those of the first exports, in their order, for the readers that
+// rely on them; what came later follows them.
+QString csvHeader() {
+  return QStringLiteral(
       "ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,best_hand,"
-      "record_written\r\n");
-  for (const HistoryRow& r : rows) {
-    // A part not known stays empty, never a made-up 0.
-    const auto known = [&](qint64 value) { return r.summaryKnown ? QString::number(value) : QString(); };
-    csv += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10\r\n")
-               .arg(r.endedAt.toUTC().toString(Qt::ISODateWithMs))
-               .arg(QChar::fromLatin1(r.game.recordKind))
-               .arg(r.game.recordValue)
-               .arg(known(r.game.score), known(r.game.finalBonus), known(r.total()), known(r.game.plays),
-                    known(r.game.bonusPlays), known(rankNumber(r.game.bestHand)))
-               .arg(r.recordWritten ? QString::number(*r.recordWritten ? 1 : 0) : QString());
-  }
+      "record_written,ended_at,best_hand_name,skill,luck,accuracy\r\n");
+}
+
+QString csvLine(const HistoryRow& r) {
+  // A part not known stays empty, never a made-up 0.
+  const auto known = [&](qint64 value) { return r.summaryKnown ? QString::number(value) : QString(); };
+  const auto judged = [&](double value, int decimals) {
+    return r.judged ? QString::number(value, 'f', decimals) : QString();
+  };
+  const GameJudgement j = r.judged.value_or(GameJudgement{});
+  // A hand name never holds a comma or a quote: no field needs quoting.
+  return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,")
+             .arg(r.endedAt.toUTC().toString(Qt::ISODateWithMs))
+             .arg(QChar::fromLatin1(r.game.recordKind))
+             .arg(r.game.recordValue)
+             .arg(known(r.game.score), known(r.game.finalBonus), known(r.total()), known(r.game.plays),
+                  known(r.game.bonusPlays), known(rankNumber(r.game.bestHand)))
+             .arg(r.recordWritten ? QString::number(*r.recordWritten ? 1 : 0) : QString()) +
+         QStringLiteral("%1,%2,%3,%4,%5\r\n")
+             .arg(localTimeWithOffset(r.endedAt), r.summaryKnown ? handName(r.game.bestHand) : QString(),
+                  judged(j.skill, 2), judged(j.luck, 2), judged(j.accuracy(), 4));
+}
+
+QString csvOf(const QVector<HistoryRow>& rows) {
+  QString csv = csvHeader();
+  for (const HistoryRow& r : rows) csv += csvLine(r);
   return csv;
 }
 

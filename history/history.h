@@ -14,6 +14,7 @@
 #include <QVector>
 #include <optional>
 
+#include "judge.h"
 #include "port.h"
 
 class QSqlError;
@@ -26,18 +27,23 @@ struct HistoryRow {
   GameSummary game;   // the record always; the rest only when summaryKnown
   // The game's own key: a game handed in twice lands once. Empty for games kept before keys.
   QString key{};
+  // The game's place in the file: 0 until it is there.
+  qint64 id = 0;
   // False when the program ended after the game's record went to the results file but before
   // the game reported the rest (its score, final bonus, plays and best hand).
   bool summaryKnown = true;
   // Whether the record is in the results file: written, the write failed, or not known (games
   // kept before this was, and a program ended in the middle of the write).
   std::optional<bool> recordWritten{};
+  // 腕, 運 and the hold accuracy of the game's plays; none for games kept before they were
+  // judged, and for a game no judge watched.
+  std::optional<GameJudgement> judged{};
   qint64 total() const { return qint64{game.score} + game.finalBonus; }
 };
 
 class History final {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
   // A wait for another game writing at the same moment, in ms.
   static constexpr int kBusyTimeout = 5000;
   static constexpr char kFileName[] = "history.sqlite";
@@ -107,6 +113,13 @@ class History final {
   int movesAside_ = 0;
 };
 
+// The games as CSV, a header line first: the columns of the first exports in their order
+// (the time in UTC), then the time in local time with its offset, the best hand's name, 腕, 運
+// and the hold accuracy (empty for games not judged).
 QString csvOf(const QVector<HistoryRow>& rows);
+// A hand's name as the game shows it; 役なし for none.
+QString handName(HandRank rank);
+// A moment in the player's local time with its offset: 2026-12-14T15:04:05+09:00.
+QString localTimeWithOffset(const QDateTime& at);
 
 }  // namespace ayaboshi

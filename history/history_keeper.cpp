@@ -37,6 +37,15 @@ QByteArray entryText(const HistoryRow& row) {
     o[QStringLiteral("bonus_plays")] = row.game.bonusPlays;
     o[QStringLiteral("best_hand")] = rankNumber(row.game.bestHand);
   }
+  if (row.judged) {
+    const GameJudgement& j = *row.judged;
+    o[QStringLiteral("judged")] = QJsonObject{{QStringLiteral("plays"), j.plays},
+                                              {QStringLiteral("best_holds"), j.bestHolds},
+                                              {QStringLiteral("points"), QString::number(j.points)},
+                                              {QStringLiteral("best_expectation"), j.bestExpectation},
+                                              {QStringLiteral("skill"), j.skill},
+                                              {QStringLiteral("luck"), j.luck}};
+  }
   return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -65,6 +74,16 @@ std::optional<HistoryRow> rowOf(const QByteArray& text) {
     row.game.plays = o.value(QStringLiteral("plays")).toInt();
     row.game.bonusPlays = o.value(QStringLiteral("bonus_plays")).toInt();
     row.game.bestHand = static_cast<HandRank>(o.value(QStringLiteral("best_hand")).toInt());
+  }
+  if (const QJsonValue judged = o.value(QStringLiteral("judged")); judged.isObject()) {
+    const QJsonObject j = judged.toObject();
+    GameJudgement& g = row.judged.emplace();
+    g.plays = j.value(QStringLiteral("plays")).toInt();
+    g.bestHolds = j.value(QStringLiteral("best_holds")).toInt();
+    g.points = j.value(QStringLiteral("points")).toString().toLongLong();
+    g.bestExpectation = j.value(QStringLiteral("best_expectation")).toDouble();
+    g.skill = j.value(QStringLiteral("skill")).toDouble();
+    g.luck = j.value(QStringLiteral("luck")).toDouble();
   }
   return row;
 }
@@ -289,12 +308,13 @@ void HistoryKeeper::recordWritten(bool written) {
   keep(*coming_);
 }
 
-void HistoryKeeper::gameEnded(const GameSummary& game) {
+void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgement> judged) {
   if (!coming_) recordComing(game.recordKind, game.recordValue);
   Coming ended = std::move(*coming_);
   coming_.reset();
   ended.row.game = game;
   ended.row.summaryKnown = true;
+  ended.row.judged = judged;
   keep(ended);
   handOver(std::move(ended));
 }

@@ -57,8 +57,9 @@ class HistoryKeeper final : public QObject {
   void recordComing(char kind, int64_t value);
   // How that write went.
   void recordWritten(bool written);
-  // The game's own report, after its record: it goes to the history.
-  void gameEnded(const GameSummary& game);
+  // The game's own report, after its record, with its judgement when a judge watched it: it
+  // goes to the history.
+  void gameEnded(const GameSummary& game, std::optional<GameJudgement> judged = std::nullopt);
   // A whole game at once (a record that came, was written or not, and the report).
   void add(const HistoryRow& row);
 

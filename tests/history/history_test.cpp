@@ -35,6 +35,8 @@ extern char** environ;
 
 using namespace ayaboshi;
 
+Q_DECLARE_METATYPE(ayaboshi::HistoryRow)
+
 namespace {
 
 QByteArray contents(const QString& path) {
@@ -105,6 +107,94 @@ GameSummary gameWorth(qint64 value) {
   game.bonusPlays = 10;
   game.bestHand = HandRank::PieDay;
   return game;
+}
+
+GameJudgement aJudgement() {
+  GameJudgement j;
+  j.plays = 11;
+  j.bestHolds = 9;
+  j.points = 123456789012;
+  j.bestExpectation = 1234.0625;
+  j.skill = -17.333333333333332;
+  j.luck = 0.1 + 0.2;
+  return j;
+}
+
+bool sameJudgement(const std::optional<GameJudgement>& a, const std::optional<GameJudgement>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->plays == b->plays && a->bestHolds == b->bestHolds && a->points == b->points &&
+         a->bestExpectation == b->bestExpectation && a->skill == b->skill && a->luck == b->luck;
+}
+
+// The i-th game of an old history made by makeOldHistory().
+struct OldGame {
+  QDateTime endedAt;
+  char kind;
+  qint64 value;
+  int score;
+  bool known;  // the second version's games known only by their record have no score
+  std::optional<bool> written;
+  QString key;
+};
+OldGame oldGame(int i) {
+  const std::optional<bool> written = i % 3 == 0 ? std::nullopt : std::optional<bool>(i % 3 == 1);
+  return {QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(qint64{i} * 1001),
+          i % 7 == 0 ? 'A' : 'B',
+          qint64{i} * 1000003,
+          i * 17,
+          i % 5 != 0,
+          written,
+          i % 2 == 0 ? QString() : QStringLiteral("key-%1").arg(i)};
+}
+
+// A history file as an older game left it, with `games` games, made by another program.
+bool makeOldHistory(const QString& path, int version, int games) {
+  QStringList sql;
+  if (version == 1) {
+    sql << QStringLiteral(
+        "CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
+        " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+        " record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
+        " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
+        " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)");
+  } else {
+    sql << QStringLiteral(
+               "CREATE TABLE games (id INTEGER PRIMARY KEY, game_key TEXT UNIQUE,"
+               " ended_at TEXT NOT NULL, record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+               " record_value INTEGER NOT NULL,"
+               " record_written INTEGER CHECK (record_written IN (0, 1)), score INTEGER,"
+               " final_bonus INTEGER, plays INTEGER, bonus_plays INTEGER, best_hand INTEGER)")
+        << QStringLiteral("CREATE INDEX games_in_order ON games (ended_at, id)");
+  }
+  sql << QStringLiteral("BEGIN");
+  const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); };
+  for (int i = 0; i < games; ++i) {
+    const OldGame g = oldGame(i);
+    const QString ended = g.endedAt.toString(Qt::ISODateWithMs);
+    if (version == 1) {
+      sql << QStringLiteral(
+                 "INSERT INTO games (ended_at, record_kind, record_value, score, final_bonus, plays,"
+                 " bonus_plays, best_hand) VALUES ('%1', '%2', %3, %4, 300, 11, 10, 5)")
+                 .arg(ended, QChar::fromLatin1(g.kind))
+                 .arg(g.value)
+                 .arg(g.score);
+    } else {
+      const QVariant none;
+      sql << QStringLiteral(
+                 "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
+                 " score, final_bonus, plays, bonus_plays, best_hand)"
+                 " VALUES (%1, '%2', '%3', %4, %5, %6, %7, %8, %9, %10)")
+                 .arg(g.key.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(g.key), ended,
+                      QChar::fromLatin1(g.kind))
+                 .arg(g.value)
+                 .arg(text(g.written ? QVariant(*g.written ? 1 : 0) : none),
+                      text(g.known ? QVariant(g.score) : none), text(g.known ? QVariant(300) : none),
+                      text(g.known ? QVariant(11) : none), text(g.known ? QVariant(10) : none),
+                      text(g.known ? QVariant(5) : none));
+    }
+  }
+  sql << QStringLiteral("COMMIT") << QStringLiteral("PRAGMA user_version = %1").arg(version);
+  return runSql(path, sql);
 }
 
 // Another program holding the file's write lock until release() or the end of the scope.
@@ -184,6 +274,8 @@ class HistoryTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // Local times are Tokyo's, whatever the machine's.
+    qputenv("TZ", "Asia/Tokyo");
     QVERIFY(base_.isValid());
     // A history of a few thousand games, the model every damaged file is made from.
     model_ = base_.filePath(QStringLiteral("model.sqlite"));
@@ -245,31 +337,95 @@ class HistoryTest : public QObject {
     QCOMPARE(rows.size(), 1);
     QVERIFY(!rows[0].summaryKnown);
     QVERIFY(!rows[0].recordWritten.has_value());
-    QVERIFY(csvOf(rows).endsWith(QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,\r\n")));
+    QVERIFY(csvOf(rows).endsWith(
+        QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,,2026-01-02T12:04:05+09:00,,,,\r\n")));
   }
 
-  // A file of the first version keeps its games: what it did not record stays unknown.
-  void firstVersionIsBroughtForward() {
+  // Each line of the CSV: the first exports' columns as they were, then the time in local time
+  // with its offset (the test runs in Tokyo), the best hand by name, 腕, 運 and the accuracy,
+  // empty where the game was not judged or is not known.
+  void csvSaysEachGameUnambiguously_data() {
+    QTest::addColumn<HistoryRow>("row");
+    QTest::addColumn<QString>("line");
+    const QDateTime at(QDate(2026, 12, 14), QTime(6, 4, 5, 120), Qt::UTC);
+    HistoryRow judged{at, GameSummary{'B', 961, 900, 61, 11, 10, HandRank::PieDay}};
+    judged.recordWritten = true;
+    judged.judged = aJudgement();
+    QTest::newRow("judged")
+        << judged
+        << QStringLiteral(
+               "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,1,"
+               "2026-12-14T15:04:05+09:00,ミートパイ記念日（楓＋ミートパイ＋義弘）,-17.33,0.30,0.8182\r\n")
+               .arg(rankNumber(HandRank::PieDay));
+    HistoryRow kept = judged;
+    kept.judged.reset();
+    kept.recordWritten = false;
+    kept.game.bestHand = HandRank::NoHand;
+    QTest::newRow("kept before judging")
+        << kept
+        << QStringLiteral(
+               "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,0,2026-12-14T15:04:05+09:00,役なし,,,\r\n")
+               .arg(rankNumber(HandRank::NoHand));
+    HistoryRow late{at.addDays(-200), GameSummary{'A', 5, 0, 0, 0, 0}};
+    late.summaryKnown = false;
+    QTest::newRow("known by its record only")
+        << late << QStringLiteral("2026-05-28T06:04:05.120Z,A,5,,,,,,,,2026-05-28T15:04:05+09:00,,,,\r\n");
+  }
+  void csvSaysEachGameUnambiguously() {
+    QFETCH(HistoryRow, row);
+    QFETCH(QString, line);
+    const QStringList lines = csvOf({row}).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0],
+             QStringLiteral("ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,"
+                            "best_hand,record_written,ended_at,best_hand_name,skill,luck,accuracy"));
+    QCOMPARE(lines[1] + QStringLiteral("\r\n"), line);
+    QCOMPARE(lines[2], QString());
+  }
+
+  // A file of an older version, with thousands of games, is brought forward when it is opened:
+  // every game keeps its values, what the version did not record stays unknown, and no old
+  // game has a judgement. A judged game then lands beside them with its own.
+  void olderVersionsAreBroughtForward_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("first version") << 1;
+    QTest::newRow("second version") << 2;
+  }
+  void olderVersionsAreBroughtForward() {
+    QFETCH(int, version);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    QVERIFY(runSql(path, {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
-                                         " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
-                                         " record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
-                                         " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
-                                         " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)"),
-                          QStringLiteral("INSERT INTO games VALUES (1, '2026-01-01T00:00:00.000Z', 'B', 961,"
-                                         " 900, 61, 11, 10, 5)"),
-                          QStringLiteral("PRAGMA user_version = 1")}));
+    constexpr int kGames = 5000;
+    QVERIFY(makeOldHistory(path, version, kGames));
     History h(path);
-    QVERIFY2(h.add({QDateTime(QDate(2026, 1, 2), QTime(0, 0), Qt::UTC), gameWorth(5)}),
-             qPrintable(h.problem()));
+    HistoryRow judged{QDateTime(QDate(2027, 1, 2), QTime(0, 0), Qt::UTC), gameWorth(5)};
+    judged.judged = aJudgement();
+    QVERIFY2(h.add(judged), qPrintable(h.problem()));
     const auto rows = h.rows();
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0].game.recordValue, 961);
-    QCOMPARE(rows[0].total(), 961);
-    QVERIFY(rows[0].summaryKnown);
-    QVERIFY(!rows[0].recordWritten.has_value());
-    QCOMPARE(rows[1].game.recordValue, 5);
+    QCOMPARE(rows.size(), kGames + 1);
+    for (int i = 0; i < kGames; ++i) {
+      const HistoryRow& r = rows[i];
+      const OldGame old = oldGame(i);
+      QCOMPARE(r.endedAt, old.endedAt);
+      QCOMPARE(r.game.recordKind, old.kind);
+      QCOMPARE(r.game.recordValue, old.value);
+      QCOMPARE(r.summaryKnown, version == 1 || old.known);
+      if (r.summaryKnown) {
+        QCOMPARE(r.game.score, old.score);
+        QCOMPARE(r.game.finalBonus, 300);
+        QCOMPARE(r.game.plays, 11);
+        QCOMPARE(r.game.bonusPlays, 10);
+        QCOMPARE(r.game.bestHand, HandRank::PieDay);
+      }
+      QCOMPARE(r.recordWritten, version == 1 ? std::nullopt : old.written);
+      QCOMPARE(r.key, version == 1 ? QString() : old.key);
+      QVERIFY(!r.judged.has_value());
+    }
+    QCOMPARE(rows.back().game.recordValue, 5);
+    QVERIFY(sameJudgement(rows.back().judged, aJudgement()));
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+    History again(path);
+    QCOMPARE(again.rows().size(), kGames + 1);
   }
 
   // Every kind of damage SQLite can report: the file goes aside untouched, a fresh one takes
@@ -567,7 +723,10 @@ class HistoryTest : public QObject {
       QVERIFY(holder.held());
       HistoryKeeper keeper(folder, {.busyTimeout = 200, .retryInterval = 50});
       keeper.add({QDateTime::currentDateTimeUtc(), gameWorth(2)});
-      keeper.add({QDateTime::currentDateTimeUtc().addMSecs(1), gameWorth(3)});
+      // Its judgement waits on disk with it.
+      HistoryRow judged{QDateTime::currentDateTimeUtc().addMSecs(1), gameWorth(3)};
+      judged.judged = aJudgement();
+      keeper.add(judged);
     }
     QCOMPARE(gamesIn(path), 1);
     QCOMPARE(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).size(), 2);
@@ -581,6 +740,8 @@ class HistoryTest : public QObject {
     QVector<qint64> values;
     for (const HistoryRow& r : *read.rows) values << r.game.recordValue;
     QCOMPARE(values, (QVector<qint64>{1, 2, 3, 4}));
+    QVERIFY(!(*read.rows)[1].judged.has_value());
+    QVERIFY(sameJudgement((*read.rows)[2].judged, aJudgement()));
     QVERIFY(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).isEmpty());
   }
 

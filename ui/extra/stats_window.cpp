@@ -25,11 +25,6 @@ constexpr int kBins = 10;
 
 QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
 
-QString handName(HandRank rank) {
-  if (rank >= HandRank::NoHand) return QStringLiteral("役なし");
-  return toQString(handRow(rank).text);
-}
-
 }  // namespace
 
 HistorySummary summarize(const QVector<HistoryRow>& rows) {
