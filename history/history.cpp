@@ -9,8 +9,10 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -68,6 +70,8 @@ const char* const kJudgements[] = {
     "ALTER TABLE games ADD COLUMN best_expectation REAL",
     "ALTER TABLE games ADD COLUMN skill REAL",
     "ALTER TABLE games ADD COLUMN luck REAL",
+    // 成績's median and best walk the known scores in order instead of sorting every game.
+    "CREATE INDEX games_by_total ON games (score + final_bonus) WHERE score IS NOT NULL",
 };
 const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords, kJudgements};
 static_assert(std::size(kMigrations) == History::kSchemaVersion);
@@ -78,6 +82,38 @@ constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 constexpr char kSqliteReadOnly[] = "8";
+
+// Why SQLite failed, in the player's words, from its primary result code.
+QString reasonOf(int code) {
+  switch (code) {
+    case 3:                                                            // PERM
+    case 23: return QStringLiteral("読み書きする権限がありません。");  // AUTH
+    case 8: return QStringLiteral("読み取り専用で、書き込めません。");
+    case 10: return QStringLiteral("ディスクの読み書きに失敗しました。");
+    case 13: return QStringLiteral("ディスクの空き容量が足りません。");
+    case 14:
+      return QStringLiteral(
+          "ファイルを開けません（フォルダーに書き込めないか、同じ名前のフォルダーがあります）。");
+    case kSqliteBusy:
+    case kSqliteLocked: return QStringLiteral("他のプログラムが使っています。空きしだい記録します。");
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase: return QStringLiteral("ファイルが壊れています。");
+    default: return QStringLiteral("SQLite のエラー（番号 %1）です。").arg(code);
+  }
+}
+
+// Why a folder could not be made, in the player's words.
+QString folderReasonOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません。");
+    case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません。");
+    case EROFS: return QStringLiteral("読み取り専用のディスクです。");
+    case ENOTDIR:
+    case EEXIST: return QStringLiteral("同じ名前のファイルがあります。");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
 
 int sqliteCode(const QSqlError& error) {
   bool ok = false;
@@ -170,8 +206,12 @@ void History::close() {
 }
 
 void History::failed(const QString& what, const QSqlError& error) {
-  problem_ = QStringLiteral("%1（%2）").arg(what, error.text());
   const int code = sqliteCode(error);
+  problem_ = QStringLiteral("成績のファイル %1。\n理由：%2").arg(what, reasonOf(code));
+  if (code != kSqliteBusy && code != kSqliteLocked && code != kSqliteCorrupt && code != kSqliteNotADatabase) {
+    problem_ += QStringLiteral("\nフォルダー %1 に書き込めるか、ディスクに空きがあるかを確かめてください。")
+                    .arg(QFile::decodeName(folderOf(path_)));
+  }
   if (code == kSqliteCorrupt || code == kSqliteNotADatabase) damaged_ = true;
   // Plain read-only (no extended reason) on a file we may write: its header claims a format no
   // SQLite has written, which is damage, not the file of some later program.
@@ -186,13 +226,16 @@ bool History::open() {
   damaged_ = false;
   newer_ = false;
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-    problem_ = QStringLiteral("SQLite のドライバー (libqt6sql6-sqlite) がありません。");
+    problem_ = QStringLiteral(
+        "SQLite のドライバー (libqt6sql6-sqlite) がないため、成績を記録できません。"
+        "このパッケージを入れると記録します。");
     return false;
   }
   const QByteArray folder = folderOf(path_);
   if (const int error = storage::makeFolders(folder.toStdString()); error != 0) {
-    problem_ = QStringLiteral("フォルダー %1 を作れません（%2）。")
-                   .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(error)));
+    problem_ = QStringLiteral(
+                   "成績のフォルダー %1 を作れません。\n理由：%2\nその場所に書き込めるかを確かめてください。")
+                   .arg(QFile::decodeName(folder), folderReasonOf(error));
     return false;
   }
   if (openFile()) return true;
@@ -340,7 +383,7 @@ void History::moveAside() {
   problem_ += QStringLiteral("\n壊れたファイルは %1 に移し、新しい成績を始めます。").arg(movedAside_);
 }
 
-bool History::add(const HistoryRow& row) {
+bool History::add(const HistoryRow& row, qint64* id) {
   busy_ = false;
   if (!open()) return false;
   const auto insert = [&] {
@@ -379,6 +422,7 @@ bool History::add(const HistoryRow& row) {
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
       return false;
     }
+    if (id != nullptr) *id = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : 0;
     QSqlQuery commit(db);
     if (!commit.exec(QStringLiteral("COMMIT"))) {
       failed(QStringLiteral("%1 に記録できません").arg(path()), commit.lastError());
@@ -392,29 +436,184 @@ bool History::add(const HistoryRow& row) {
   return damaged_ && startAfresh() && insert();
 }
 
-std::optional<QVector<HistoryRow>> History::read() {
+template <typename Work>
+auto History::withFile(Work work) -> decltype(work()) {
   busy_ = false;
   if (!open()) return std::nullopt;
-  const auto select = [&]() -> std::optional<QVector<HistoryRow>> {
+  if (auto result = work()) return result;
+  // Damage found only now: what is asked comes from a fresh file, the damaged one aside.
+  if (damaged_ && startAfresh()) return work();
+  return std::nullopt;
+}
+
+namespace {
+
+// Runs a query that only reads; false when it failed, also half way through its rows (a page
+// found damaged), which is then a failed read, not fewer games.
+bool select(QSqlQuery& q, const QString& sql, const QVariantList& values = {}) {
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) return false;
+  for (const QVariant& v : values) q.addBindValue(v);
+  return q.exec();
+}
+
+}  // namespace
+
+std::optional<QVector<HistoryRow>> History::read() {
+  return withFile([&]() -> std::optional<QVector<HistoryRow>> {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!q.exec(
-            QStringLiteral("SELECT %1 FROM games ORDER BY ended_at, id").arg(QLatin1String(kRowColumns)))) {
-      failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
-      return std::nullopt;
-    }
     QVector<HistoryRow> out;
-    while (q.next()) out.push_back(rowAt(q));
-    // A step that fails half way (a page found damaged) is a failed read, not fewer games.
+    if (select(
+            q,
+            QStringLiteral("SELECT %1 FROM games ORDER BY ended_at, id").arg(QLatin1String(kRowColumns)))) {
+      while (q.next()) out.push_back(rowAt(q));
+    }
     if (q.lastError().isValid()) {
       failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
       return std::nullopt;
     }
     return out;
-  };
-  if (auto rows = select()) return rows;
-  if (damaged_ && startAfresh()) return select();
-  return std::nullopt;
+  });
+}
+
+bool History::totalsInto(QSqlQuery& q, HistoryTotals& totals) {
+  if (!select(q, QStringLiteral(
+                     "SELECT COUNT(*), TOTAL(record_kind = 'A'), COUNT(score), MAX(score + final_bonus),"
+                     " MIN(score + final_bonus), SUM(score + final_bonus) FROM games")) ||
+      !q.next())
+    return false;
+  totals.games = q.value(0).toInt();
+  totals.aRecords = q.value(1).toInt();
+  totals.bRecords = totals.games - totals.aRecords;
+  totals.known = q.value(2).toInt();
+  totals.best = q.value(3).toLongLong();
+  totals.lowest = q.value(4).toLongLong();
+  totals.sum = q.value(5).toLongLong();
+  q.finish();
+  return true;
+}
+
+bool History::medianInto(QSqlQuery& q, HistoryTotals& totals) {
+  totals.median = 0.0;
+  if (totals.known == 0) return true;
+  // The middle one, or the two middle ones, of the known scores in order.
+  if (!select(q,
+              QStringLiteral("SELECT score + final_bonus FROM games WHERE score IS NOT NULL"
+                             " ORDER BY score + final_bonus LIMIT ? OFFSET ?"),
+              {2 - totals.known % 2, (totals.known - 1) / 2}))
+    return false;
+  double sum = 0.0;
+  int n = 0;
+  for (; q.next(); ++n) sum += q.value(0).toDouble();
+  if (q.lastError().isValid()) return false;
+  totals.median = n == 0 ? 0.0 : sum / n;
+  q.finish();
+  return true;
+}
+
+bool History::pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page) {
+  const QString columns = QLatin1String(kRowColumns);
+  // One more than asked: whether an older game is left comes with the page.
+  const bool ok =
+      after.endedAt.isEmpty()
+          ? select(
+                q,
+                QStringLiteral("SELECT %1 FROM games ORDER BY ended_at DESC, id DESC LIMIT ?").arg(columns),
+                {count + 1})
+          : select(q,
+                   QStringLiteral("SELECT %1 FROM games WHERE (ended_at, id) < (?, ?)"
+                                  " ORDER BY ended_at DESC, id DESC LIMIT ?")
+                       .arg(columns),
+                   {after.endedAt, after.id, count + 1});
+  if (!ok) return false;
+  page = HistoryPage{};
+  page.next = after;
+  while (q.next()) {
+    if (page.rows.size() == count) break;
+    page.rows.push_back(rowAt(q));
+    page.next = {q.value(2).toString(), page.rows.back().id};
+  }
+  page.end = page.rows.size() < count || !q.isValid();
+  if (q.lastError().isValid()) return false;
+  q.finish();
+  return true;
+}
+
+std::optional<HistoryOverview> History::overview(int columns, int pageSize) {
+  return withFile([&]() -> std::optional<HistoryOverview> {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    // One read transaction: every figure is of the same games, whatever lands meanwhile.
+    if (!q.exec(QStringLiteral("BEGIN"))) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
+      return std::nullopt;
+    }
+    HistoryOverview o;
+    HistoryTotals& t = o.totals;
+    bool ok = totalsInto(q, t) && medianInto(q, t);
+    if (ok && t.games > 0) {
+      // Each game's place in the order they ended, scaled to the columns: every column holds a
+      // game, and a column of many games is their lowest and highest.
+      ok = select(q,
+                  QStringLiteral(
+                      "SELECT rn * ? / ? AS col, COUNT(t), MIN(t), MAX(t), COUNT(luck), MIN(luck), MAX(luck),"
+                      " TOTAL(judged_plays), TOTAL(best_holds) FROM (SELECT row_number() OVER"
+                      " (ORDER BY ended_at, id) - 1 AS rn, score + final_bonus AS t, luck, judged_plays,"
+                      " best_holds FROM games) GROUP BY col ORDER BY col"),
+                  {std::min(columns, t.games), t.games});
+      while (ok && q.next()) {
+        o.columns.push_back({q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                             q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(),
+                             q.value(7).toLongLong(), q.value(8).toLongLong()});
+      }
+      ok = ok && !q.lastError().isValid();
+    }
+    if (ok && t.known > 0) {
+      const qint64 lo = std::min<qint64>(0, t.lowest);
+      const double width = static_cast<double>(std::max<qint64>(t.best, lo + 1) - lo) / o.bands.size();
+      ok = select(
+          q,
+          QStringLiteral("SELECT MIN(MAX(CAST((score + final_bonus - ?) / ? AS INTEGER), 0), ?), COUNT(*)"
+                         " FROM games WHERE score IS NOT NULL GROUP BY 1"),
+          {lo, width, static_cast<int>(o.bands.size()) - 1});
+      while (ok && q.next()) o.bands.at(static_cast<std::size_t>(q.value(0).toInt())) = q.value(1).toInt();
+      ok = ok && !q.lastError().isValid();
+    }
+    ok = ok && pageInto(q, {}, pageSize, o.newest);
+    const QSqlError error = q.lastError();
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), error);
+      return std::nullopt;
+    }
+    return o;
+  });
+}
+
+std::optional<HistoryPage> History::page(const HistoryCursor& after, int count) {
+  return withFile([&]() -> std::optional<HistoryPage> {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    HistoryPage page;
+    if (pageInto(q, after, count, page)) return page;
+    failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
+    return std::nullopt;
+  });
+}
+
+std::optional<double> History::median() {
+  return withFile([&]() -> std::optional<double> {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    HistoryTotals t;
+    // Both from one moment: a game landing between them would move the middle.
+    if (q.exec(QStringLiteral("BEGIN")) && totalsInto(q, t) && medianInto(q, t)) {
+      QSqlQuery(QSqlDatabase::database(connection_, false)).exec(QStringLiteral("COMMIT"));
+      return t.median;
+    }
+    failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
+    QSqlQuery(QSqlDatabase::database(connection_, false)).exec(QStringLiteral("ROLLBACK"));
+    return std::nullopt;
+  });
 }
 
 QVector<HistoryRow> History::rows() { return read().value_or(QVector<HistoryRow>{}); }

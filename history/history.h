@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <optional>
 
 #include "judge.h"
@@ -39,6 +40,51 @@ struct HistoryRow {
   // judged, and for a game no judge watched.
   std::optional<GameJudgement> judged{};
   qint64 total() const { return qint64{game.score} + game.finalBonus; }
+};
+
+// What 成績 shows of the whole history, worked out by SQLite without reading every game.
+struct HistoryTotals {
+  int games = 0;
+  int aRecords = 0;
+  int bRecords = 0;
+  int known = 0;  // games whose score is known: best, lowest, mean and median count these only
+  qint64 best = 0;
+  qint64 lowest = 0;
+  qint64 sum = 0;
+  double median = 0.0;
+  double mean() const { return known == 0 ? 0.0 : static_cast<double>(sum) / known; }
+};
+
+// The games of one pixel column of the charts, oldest column first.
+struct HistoryColumn {
+  int known = 0;  // games with a known score
+  qint64 lowest = 0;
+  qint64 highest = 0;
+  int judged = 0;  // games with a judgement
+  double luckLowest = 0.0;
+  double luckHighest = 0.0;
+  qint64 plays = 0;  // the judged games' plays and best holds
+  qint64 bestHolds = 0;
+};
+
+// Where a page of games newest first ends: the next page starts after it.
+struct HistoryCursor {
+  QString endedAt;  // as the file has it; empty: before the newest game
+  qint64 id = 0;
+};
+
+struct HistoryPage {
+  QVector<HistoryRow> rows;  // newest first
+  HistoryCursor next;
+  bool end = false;  // no older game
+};
+
+struct HistoryOverview {
+  HistoryTotals totals;
+  QVector<HistoryColumn> columns;
+  // Known scores in ten bands of equal width from min(0, lowest) to best.
+  std::array<int, 10> bands{};
+  HistoryPage newest;
 };
 
 class History final {
@@ -79,12 +125,20 @@ class History final {
   // How many damaged files this history has moved aside.
   int movesAside() const { return movesAside_; }
   // One transaction; false (and problem() set) when it did not land. A row whose key is
-  // already there is taken as landed.
-  bool add(const HistoryRow& row);
+  // already there is taken as landed; `id`, when given, gets the game's place in the file, or
+  // 0 for a game that was there already.
+  bool add(const HistoryRow& row, qint64* id = nullptr);
   // Every game in the order they ended; nothing when the file could not be read.
   std::optional<QVector<HistoryRow>> read();
   // read(), or no rows.
   QVector<HistoryRow> rows();
+  // The totals, the charts in at most `columns` columns and the newest `pageSize` games, from
+  // one moment of the file.
+  std::optional<HistoryOverview> overview(int columns, int pageSize);
+  // Up to `count` games older than `after`, newest first.
+  std::optional<HistoryPage> page(const HistoryCursor& after, int count);
+  // The median of the known scores, 0 for none.
+  std::optional<double> median();
   // Every row as CSV with a header line, into a new file renamed over `file` only once whole;
   // false, with `file` untouched, when the history could not be read or the file not written.
   bool exportCsv(const QString& file);
@@ -94,6 +148,13 @@ class History final {
   bool prepare();
   bool useWriteAheadLog(QSqlQuery& q);
   bool migrate();
+  // Runs `work` on the open file; a file found damaged on the way is moved aside and `work`
+  // runs once more on the fresh one.
+  template <typename Work>
+  auto withFile(Work work) -> decltype(work());
+  bool totalsInto(QSqlQuery& q, HistoryTotals& totals);
+  bool medianInto(QSqlQuery& q, HistoryTotals& totals);
+  bool pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page);
   // Sets the problem for a failed step; a damaged file or a lock is noted for the caller.
   void failed(const QString& what, const QSqlError& error);
   // Moves a damaged file aside and opens a fresh one; false when that did not work either.

@@ -130,11 +130,28 @@ class HistoryWorker : public QObject {
     save();
     HistoryRead result;
     result.rows = history().read();
-    result.problem = history().problem();
-    result.busy = history().busy();
-    result.waiting = static_cast<int>(queue_.size());
-    afterUse(!result.rows);
-    QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result] { emit keeper->rowsRead(result); });
+    answer(result, !result.rows, &HistoryKeeper::rowsRead);
+  }
+
+  void overview(int columns, int pageSize) {
+    save();
+    HistoryRead result;
+    result.overview = history().overview(columns, pageSize);
+    answer(result, !result.overview, &HistoryKeeper::overviewRead);
+  }
+
+  void page(const HistoryCursor& after, int count) {
+    const std::optional<HistoryPage> page = history().page(after, count);
+    afterUse(!page);
+    QMetaObject::invokeMethod(keeper_,
+                              [keeper = keeper_, after, page] { emit keeper->pageRead(after, page); });
+  }
+
+  void median() {
+    const std::optional<double> median = history().median();
+    afterUse(!median);
+    if (median)
+      QMetaObject::invokeMethod(keeper_, [keeper = keeper_, m = *median] { emit keeper->medianRead(m); });
   }
 
   void exportCsv(const QString& file) {
@@ -155,6 +172,14 @@ class HistoryWorker : public QObject {
   }
 
  private:
+  void answer(HistoryRead& result, bool failed, void (HistoryKeeper::*signal)(const HistoryRead&)) {
+    result.problem = history().problem();
+    result.busy = history().busy();
+    result.waiting = static_cast<int>(queue_.size());
+    afterUse(failed);
+    QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result, signal] { emit(keeper->*signal)(result); });
+  }
+
   History& history() {
     if (!history_) history_ = std::make_unique<History>(path_, options_.busyTimeout);
     return *history_;
@@ -179,11 +204,19 @@ class HistoryWorker : public QObject {
   bool saveQueue(int& landed) {
     while (!queue_.empty()) {
       PendingGame& game = queue_.front();
-      if (!history().add(game.row)) return false;
+      if (!land(game.row)) return false;
       if (game.held) game.held->removeIfStillAt((pendingPath_ + '/' + game.name).toStdString());
       queue_.pop_front();
       ++landed;
     }
+    return true;
+  }
+
+  // Adds a game; one that was not in the file yet is told of with its place there.
+  bool land(HistoryRow row) {
+    if (!history().add(row, &row.id)) return false;
+    if (row.id != 0)
+      QMetaObject::invokeMethod(keeper_, [keeper = keeper_, row] { emit keeper->landed(row); });
     return true;
   }
 
@@ -203,7 +236,7 @@ class HistoryWorker : public QObject {
                  .arg(QFile::decodeName(QByteArray::fromStdString(file))));
         continue;
       }
-      if (!history().add(*row)) return false;
+      if (!land(*row)) return false;
       held.removeIfStillAt(file);
       ++landed;
     }
@@ -338,6 +371,19 @@ void HistoryKeeper::handOver(Coming game) {
 
 void HistoryKeeper::read() {
   QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->read(); });
+}
+
+void HistoryKeeper::readOverview(int columns, int pageSize) {
+  QMetaObject::invokeMethod(worker_,
+                            [worker = worker_, columns, pageSize] { worker->overview(columns, pageSize); });
+}
+
+void HistoryKeeper::readPage(const HistoryCursor& after, int count) {
+  QMetaObject::invokeMethod(worker_, [worker = worker_, after, count] { worker->page(after, count); });
+}
+
+void HistoryKeeper::readMedian() {
+  QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->median(); });
 }
 
 void HistoryKeeper::exportCsv(const QString& file) {

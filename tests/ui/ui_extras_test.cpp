@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <algorithm>
 #include <filesystem>
@@ -90,6 +91,11 @@ struct FirstStart {
   QByteArray saved;
   QTemporaryDir dir;
 };
+
+// What a label shows, as plain text: the places where a long path may break are not in it.
+QString plainText(const QLabel& label) {
+  return QTextDocumentFragment::fromHtml(label.text()).toPlainText().remove(QChar(0x200B));
+}
 
 QRect screenArea(const QWidget& window) { return window.screen()->availableGeometry(); }
 
@@ -594,7 +600,7 @@ class ExtrasTest : public QObject {
     StatsWindow* stats = rig.extras().statsWindow();
     QVERIFY(stats != nullptr);
     QTRY_VERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(rows[0].total())));
-    QCOMPARE(stats->table()->rowCount(), 1);
+    QCOMPARE(stats->model()->rowCount(), 1);
   }
 
   // 成績 says what kekka.txt really got: the record, or that its write failed.
@@ -615,12 +621,12 @@ class ExtrasTest : public QObject {
     QCOMPARE(boxes.filter(QStringLiteral("書き込めませんでした")).size(), writable ? 0 : 1);
     rig.extras().statsAction()->trigger();
     StatsWindow* stats = rig.extras().statsWindow();
-    QTRY_COMPARE(stats->table()->rowCount(), 1);
+    QTRY_COMPARE(stats->model()->rowCount(), 1);
     const QString last = stats->lastGame()->text();
     QVERIFY2(last.contains(QStringLiteral("kekka.txt の記録")) == writable, qPrintable(last));
     QVERIFY2(last.contains(QStringLiteral("kekka.txt に書き込めませんでした")) == !writable,
              qPrintable(last));
-    QVERIFY(stats->table()->item(0, 1)->text().contains(QStringLiteral("書けず")) == !writable);
+    QVERIFY(stats->model()->index(0, 1).data().toString().contains(QStringLiteral("書けず")) == !writable);
     if (!writable) QVERIFY(QDir().rmdir(kekka));
   }
 
@@ -648,7 +654,7 @@ class ExtrasTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(gamesIn(path).size(), 3, 30000);
     const QVector<Kept> kept = gamesIn(path);
     QVERIFY(kept[0].value < kept[1].value && kept[1].value < kept[2].value);
-    QTRY_COMPARE(stats->table()->rowCount(), 3);
+    QTRY_COMPARE(stats->model()->rowCount(), 3);
   }
 
   // A failed export says so in a box and leaves the file that was there.
@@ -677,16 +683,21 @@ class ExtrasTest : public QObject {
     QCOMPARE(file.readAll(), earlier);
   }
 
-  // A history the game cannot use: the game ends as always and the player hears of it once.
-  // A folder that cannot be made leaves the game without a history, and 成績 says why; a
-  // damaged file is moved aside, the box says where, and the game lands in a fresh one.
+  // A history the game cannot use: the game ends as always and the player hears of it once,
+  // in a note beside the table that takes neither the keys nor the game's time (no box), or in
+  // 成績 when it is open. A folder that cannot be made leaves the game without a history, and
+  // 成績 says why; a damaged file is moved aside, the word says where, and the game lands in a
+  // fresh one.
   void toldOnceOfAHistoryItCannotUse_data() {
     QTest::addColumn<bool>("damaged");
-    QTest::newRow("folder cannot be made") << false;
-    QTest::newRow("damaged file") << true;
+    QTest::addColumn<bool>("statsOpen");
+    QTest::newRow("folder cannot be made") << false << false;
+    QTest::newRow("damaged file") << true << false;
+    QTest::newRow("damaged file, found by 成績") << true << true;
   }
   void toldOnceOfAHistoryItCannotUse() {
     QFETCH(bool, damaged);
+    QFETCH(bool, statsOpen);
     const QString path = History::defaultPath();
     const QString folder = QFileInfo(path).absolutePath();
     QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
@@ -700,22 +711,36 @@ class ExtrasTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       expected = folder;
     }
-    QStringList told;
+    QStringList boxes;
     Rig rig;
     BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) {
-      if (box.text().contains(QStringLiteral("成績"))) told << box.text();  // not the game's over box
+      if (box.text().contains(QStringLiteral("成績"))) boxes << box.text();  // not the game's over box
     });
+    if (statsOpen) {
+      rig.extras().showStats();
+      StatsWindow* stats = rig.extras().statsWindow();
+      QTRY_VERIFY(stats->noteLabel()->isVisible());
+      QVERIFY2(plainText(*stats->noteLabel()).contains(expected), qPrintable(plainText(*stats->noteLabel())));
+      QVERIFY(rig.extras().historyNote() == nullptr);
+      stats->close();
+    }
     playTheLastPlay(rig, 5000);
-    QTRY_COMPARE(told.size(), 1);
-    QVERIFY2(told[0].contains(expected), qPrintable(told[0]));
+    if (!statsOpen) {
+      QTRY_VERIFY(rig.extras().historyNote() != nullptr && rig.extras().historyNote()->isVisible());
+      QVERIFY2(rig.extras().historyNote()->text().contains(expected),
+               qPrintable(rig.extras().historyNote()->text()));
+      QVERIFY(rig.extras().historyNote()->testAttribute(Qt::WA_ShowWithoutActivating));
+      rig.extras().historyNote()->hide();
+    }
     playTheLastPlay(rig, 7000);
     rig.pass(100);
-    QCOMPARE(told.size(), 1);
+    QVERIFY(rig.extras().historyNote() == nullptr || !rig.extras().historyNote()->isVisible());
+    QCOMPARE(boxes, QStringList());
     rig.extras().statsAction()->trigger();
     if (damaged) {
       QTRY_COMPARE(gamesIn(path).size(), 2);
     } else {
-      QTRY_VERIFY(rig.extras().statsWindow()->lastGame()->text().contains(expected.toHtmlEscaped()));
+      QTRY_VERIFY(plainText(*rig.extras().statsWindow()->lastGame()).contains(expected));
     }
   }
 
