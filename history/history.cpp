@@ -255,6 +255,7 @@ bool History::openFile() {
     return false;
   }
   open_ = true;
+  checked_ = false;
   if (!prepare()) {
     db = QSqlDatabase();
     close();
@@ -289,16 +290,6 @@ bool History::prepare() {
     newer_ = true;
     return false;
   }
-  if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
-    failed(QStringLiteral("%1 を確かめられません").arg(path()), q.lastError());
-    return false;
-  }
-  if (q.value(0).toString() != QLatin1String("ok")) {
-    problem_ = QStringLiteral("%1 が壊れています（%2）。").arg(path(), q.value(0).toString());
-    damaged_ = true;
-    return false;
-  }
-  q.finish();
   // Write-ahead log: a crash at any moment leaves the file with or without the last game.
   if (!useWriteAheadLog(q) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
     failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
@@ -306,6 +297,31 @@ bool History::prepare() {
   }
   // A file already in this form is read and written as it is: no write lock needed to open it.
   return version == kSchemaVersion || migrate();
+}
+
+bool History::check() {
+  if (!open()) return false;
+  if (checked_) return true;
+  // The whole file is read: at a hundred thousand games this takes a tenth of a second or
+  // more, so it runs once per open, before the first game is written into the file (a game
+  // never goes into a damaged file, to be moved aside with it) and otherwise when the
+  // history's thread is idle, never before a read that 成績 waits for.
+  QSqlQuery q(QSqlDatabase::database(connection_, false));
+  const bool ran = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next();
+  const QString verdict = ran ? q.value(0).toString() : QString();
+  const QSqlError error = q.lastError();
+  q.finish();
+  if (!ran) {
+    failed(QStringLiteral("%1 を確かめられません").arg(path()), error);
+    return damaged_ && startAfresh();
+  }
+  if (verdict != QLatin1String("ok")) {
+    problem_ = QStringLiteral("成績のファイル %1 が壊れています（%2）。").arg(path(), verdict);
+    damaged_ = true;
+    return startAfresh();
+  }
+  checked_ = true;
+  return true;
 }
 
 bool History::useWriteAheadLog(QSqlQuery& q) {
@@ -385,7 +401,7 @@ void History::moveAside() {
 
 bool History::add(const HistoryRow& row, qint64* id) {
   busy_ = false;
-  if (!open()) return false;
+  if (!check()) return false;
   const auto insert = [&] {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);

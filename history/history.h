@@ -112,6 +112,9 @@ class History final {
   // Japanese, with the path. Tried again at every call: a lock passes, a folder may come.
   bool open();
   bool isOpen() const { return open_; }
+  // Opens the file and, once per open, checks it whole; a damaged file is moved aside and a
+  // fresh one started. Done before the first game is added; reads do without it.
+  bool check();
   // The last failure was another program holding the file: a later call may well succeed.
   bool busy() const { return busy_; }
   // The file belongs to a newer game: left as it is, never written.
@@ -166,6 +169,7 @@ class History final {
   int busyTimeout_;
   QString connection_;
   bool open_ = false;
+  bool checked_ = false;
   bool damaged_ = false;
   bool busy_ = false;
   bool newer_ = false;

@@ -131,6 +131,7 @@ class HistoryWorker : public QObject {
     HistoryRead result;
     result.rows = history().read();
     answer(result, !result.rows, &HistoryKeeper::rowsRead);
+    checkWhenIdle();
   }
 
   void overview(int columns, int pageSize) {
@@ -138,6 +139,7 @@ class HistoryWorker : public QObject {
     HistoryRead result;
     result.overview = history().overview(columns, pageSize);
     answer(result, !result.overview, &HistoryKeeper::overviewRead);
+    checkWhenIdle();
   }
 
   void page(const HistoryCursor& after, int count) {
@@ -145,6 +147,7 @@ class HistoryWorker : public QObject {
     afterUse(!page);
     QMetaObject::invokeMethod(keeper_,
                               [keeper = keeper_, after, page] { emit keeper->pageRead(after, page); });
+    checkWhenIdle();
   }
 
   void median() {
@@ -178,6 +181,17 @@ class HistoryWorker : public QObject {
     result.waiting = static_cast<int>(queue_.size());
     afterUse(failed);
     QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result, signal] { emit(keeper->*signal)(result); });
+  }
+
+  // The file's whole check, after what was asked has been answered: a read never waits for it.
+  void checkWhenIdle() {
+    if (checkQueued_) return;
+    checkQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      checkQueued_ = false;
+      if (history_ == nullptr || !history_->isOpen()) return;
+      afterUse(!history_->check());
+    });
   }
 
   History& history() {
@@ -268,6 +282,7 @@ class HistoryWorker : public QObject {
   std::unique_ptr<History> history_;
   std::deque<PendingGame> queue_;
   int toldMoves_ = 0;
+  bool checkQueued_ = false;
   QString toldProblem_;
 };
 

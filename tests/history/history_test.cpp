@@ -30,6 +30,7 @@
 
 #include "history.h"
 #include "history_keeper.h"
+#include "statistics.h"
 
 extern char** environ;
 
@@ -195,6 +196,48 @@ bool makeOldHistory(const QString& path, int version, int games) {
   }
   sql << QStringLiteral("COMMIT") << QStringLiteral("PRAGMA user_version = %1").arg(version);
   return runSql(path, sql);
+}
+
+// `games` games straight into a history of this version, in one transaction: some end at the
+// same moment as the one before, some are known by their record only, some were judged.
+bool fillHistory(const QString& path, int games) {
+  bool ok = true;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    db.setDatabaseName(path);
+    ok = db.open() && db.transaction();
+    QSqlQuery q(db);
+    ok =
+        ok &&
+        q.prepare(QStringLiteral(
+            "INSERT INTO games (game_key, ended_at, record_kind, record_value, score, final_bonus, plays,"
+            " bonus_plays, best_hand, judged_plays, best_holds, judged_points, best_expectation, skill, luck)"
+            " VALUES (?, ?, ?, ?, ?, ?, 11, 10, 5, ?, ?, 0, 0, ?, ?)"));
+    QRandomGenerator random(static_cast<quint32>(games));
+    QDateTime at(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    for (int i = 0; ok && i < games; ++i) {
+      if (random.bounded(4) != 0) at = at.addSecs(random.bounded(1, 600));
+      const bool known = random.bounded(10) != 0;
+      const bool judged = known && random.bounded(3) != 0;
+      const int plays = random.bounded(1, 40);
+      const QVariant none;
+      q.addBindValue(QStringLiteral("fill-%1").arg(i));
+      q.addBindValue(at.toString(Qt::ISODateWithMs));
+      q.addBindValue(random.bounded(8) == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+      q.addBindValue(i);
+      q.addBindValue(known ? QVariant(random.bounded(-50000, 30000000)) : none);
+      q.addBindValue(known ? QVariant(random.bounded(0, 5) * 1000) : none);
+      q.addBindValue(judged ? QVariant(plays) : none);
+      q.addBindValue(judged ? QVariant(random.bounded(plays + 1)) : none);
+      q.addBindValue(judged ? QVariant(-random.bounded(100000) / 7.0) : none);
+      q.addBindValue(judged ? QVariant(random.bounded(-200000, 200000) / 3.0) : none);
+      ok = q.exec();
+      if (!ok) qWarning() << q.lastError().text();
+    }
+    ok = ok && db.commit();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+  return ok;
 }
 
 // Another program holding the file's write lock until release() or the end of the scope.
@@ -426,6 +469,118 @@ class HistoryTest : public QObject {
     QCOMPARE(integrity(path), QStringLiteral("ok"));
     History again(path);
     QCOMPARE(again.rows().size(), kGames + 1);
+  }
+
+  // What 成績 reads of a history (totals, median, a range per column, the bands, the games
+  // a page at a time newest first) is what every game read one by one says, for histories of
+  // every shape: none, one, an even and an odd count, games that ended at the same moment,
+  // games known by their record only, judged and not, and more games than columns.
+  void overviewIsWhatEveryGameSays_data() {
+    QTest::addColumn<int>("games");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("none") << 0 << 100 << 10;
+    QTest::newRow("one") << 1 << 100 << 10;
+    QTest::newRow("two") << 2 << 100 << 1;
+    QTest::newRow("fewer than the columns, odd") << 77 << 100 << 10;
+    QTest::newRow("a page exactly") << 30 << 100 << 10;
+    QTest::newRow("many per column, even") << 3000 << 97 << 200;
+  }
+  void overviewIsWhatEveryGameSays() {
+    QFETCH(int, games);
+    QFETCH(int, columns);
+    QFETCH(int, pageSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(History(path).read().has_value());
+    QVERIFY(fillHistory(path, games));
+    History h(path);
+    const auto all = h.read();
+    QVERIFY(all.has_value());
+    QCOMPARE(all->size(), games);
+    const auto o = h.overview(columns, pageSize);
+    QVERIFY2(o.has_value(), qPrintable(h.problem()));
+
+    // The totals, worked out here from every game.
+    QVector<qint64> known;
+    int a = 0;
+    for (const HistoryRow& r : *all) {
+      if (r.game.recordKind == 'A') ++a;
+      if (r.summaryKnown) known << r.total();
+    }
+    std::sort(known.begin(), known.end());
+    QCOMPARE(o->totals.games, games);
+    QCOMPARE(o->totals.aRecords, a);
+    QCOMPARE(o->totals.bRecords, games - a);
+    QCOMPARE(o->totals.known, known.size());
+    if (!known.isEmpty()) {
+      QCOMPARE(o->totals.best, known.back());
+      QCOMPARE(o->totals.lowest, known.front());
+    }
+    QCOMPARE(o->totals.mean(), mean(known));
+    QCOMPARE(o->totals.median, medianOfSorted(known));
+    QCOMPARE(h.median(), std::optional<double>(medianOfSorted(known)));
+
+    // A column per game while there are fewer games than columns; each column the lowest and
+    // highest of its games.
+    const int used = std::min(columns, games);
+    QCOMPARE(o->columns.size(), used);
+    QVector<HistoryColumn> expected(used);
+    QVector<bool> seenKnown(used), seenJudged(used);
+    for (int i = 0; i < games; ++i) {
+      const HistoryRow& r = (*all)[i];
+      HistoryColumn& c = expected[static_cast<qsizetype>(qint64{i} * used / games)];
+      const int at = static_cast<int>(qint64{i} * used / games);
+      if (r.summaryKnown) {
+        c.lowest = seenKnown[at] ? std::min(c.lowest, r.total()) : r.total();
+        c.highest = seenKnown[at] ? std::max(c.highest, r.total()) : r.total();
+        seenKnown[at] = true;
+        ++c.known;
+      }
+      if (r.judged) {
+        c.luckLowest = seenJudged[at] ? std::min(c.luckLowest, r.judged->luck) : r.judged->luck;
+        c.luckHighest = seenJudged[at] ? std::max(c.luckHighest, r.judged->luck) : r.judged->luck;
+        seenJudged[at] = true;
+        ++c.judged;
+        c.plays += r.judged->plays;
+        c.bestHolds += r.judged->bestHolds;
+      }
+    }
+    for (int i = 0; i < used; ++i) {
+      const HistoryColumn& got = o->columns[i];
+      const HistoryColumn& want = expected[i];
+      QVERIFY2(got.known == want.known && got.judged == want.judged && got.plays == want.plays &&
+                   got.bestHolds == want.bestHolds &&
+                   (want.known == 0 || (got.lowest == want.lowest && got.highest == want.highest)) &&
+                   (want.judged == 0 ||
+                    (got.luckLowest == want.luckLowest && got.luckHighest == want.luckHighest)),
+               qPrintable(QStringLiteral("column %1").arg(i)));
+    }
+
+    // Ten bands of equal width from min(0, lowest) to the best.
+    std::array<int, 10> bands{};
+    if (!known.isEmpty()) {
+      const double lo = std::min<qint64>(0, known.front());
+      const double width = (std::max<double>(known.back(), lo + 1) - lo) / 10;
+      for (const qint64 v : known) ++bands[static_cast<std::size_t>(std::clamp(int((v - lo) / width), 0, 9))];
+    }
+    QCOMPARE(o->bands, bands);
+
+    // Page after page, newest first, every game once.
+    QVector<qint64> paged;
+    HistoryPage page = o->newest;
+    for (int pages = 0;; ++pages) {
+      QVERIFY(pages <= games / pageSize + 1);
+      QVERIFY(page.rows.size() <= pageSize);
+      for (const HistoryRow& r : page.rows) paged << r.id;
+      if (page.end) break;
+      const auto next = h.page(page.next, pageSize);
+      QVERIFY(next.has_value());
+      page = *next;
+    }
+    QVector<qint64> newestFirst;
+    for (auto r = all->crbegin(); r != all->crend(); ++r) newestFirst << r->id;
+    QCOMPARE(paged, newestFirst);
   }
 
   // Every kind of damage SQLite can report: the file goes aside untouched, a fresh one takes

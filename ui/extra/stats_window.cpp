@@ -517,6 +517,7 @@ void StatsWindow::refresh() {
 void StatsWindow::tell(const QString& problem) {
   note_->setText(wrapped(problem));
   note_->setVisible(!problem.isEmpty());
+  refresh();  // a file moved aside: what shows now is the fresh one
 }
 
 void StatsWindow::showOverview(const HistoryRead& read) {
