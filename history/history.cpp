@@ -555,47 +555,14 @@ bool History::pageInto(QSqlQuery& q, const HistoryCursor& after, int count, Hist
   return true;
 }
 
-std::optional<HistoryOverview> History::overview(int columns, int pageSize) {
+std::optional<HistoryOverview> History::overview(int pageSize) {
   return withFile([&]() -> std::optional<HistoryOverview> {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     // One read transaction: every figure is of the same games, whatever lands meanwhile.
-    if (!q.exec(QStringLiteral("BEGIN"))) {
-      failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
-      return std::nullopt;
-    }
+    bool ok = q.exec(QStringLiteral("BEGIN"));
     HistoryOverview o;
-    HistoryTotals& t = o.totals;
-    bool ok = totalsInto(q, t) && medianInto(q, t);
-    if (ok && t.games > 0) {
-      // Each game's place in the order they ended, scaled to the columns: every column holds a
-      // game, and a column of many games is their lowest and highest.
-      ok = select(q,
-                  QStringLiteral(
-                      "SELECT rn * ? / ? AS col, COUNT(t), MIN(t), MAX(t), COUNT(luck), MIN(luck), MAX(luck),"
-                      " TOTAL(judged_plays), TOTAL(best_holds) FROM (SELECT row_number() OVER"
-                      " (ORDER BY ended_at, id) - 1 AS rn, score + final_bonus AS t, luck, judged_plays,"
-                      " best_holds FROM games) GROUP BY col ORDER BY col"),
-                  {std::min(columns, t.games), t.games});
-      while (ok && q.next()) {
-        o.columns.push_back({q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                             q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(),
-                             q.value(7).toLongLong(), q.value(8).toLongLong()});
-      }
-      ok = ok && !q.lastError().isValid();
-    }
-    if (ok && t.known > 0) {
-      const qint64 lo = std::min<qint64>(0, t.lowest);
-      const double width = static_cast<double>(std::max<qint64>(t.best, lo + 1) - lo) / o.bands.size();
-      ok = select(
-          q,
-          QStringLiteral("SELECT MIN(MAX(CAST((score + final_bonus - ?) / ? AS INTEGER), 0), ?), COUNT(*)"
-                         " FROM games WHERE score IS NOT NULL GROUP BY 1"),
-          {lo, width, static_cast<int>(o.bands.size()) - 1});
-      while (ok && q.next()) o.bands.at(static_cast<std::size_t>(q.value(0).toInt())) = q.value(1).toInt();
-      ok = ok && !q.lastError().isValid();
-    }
-    ok = ok && pageInto(q, {}, pageSize, o.newest);
+    ok = ok && totalsInto(q, o.totals) && medianInto(q, o.totals) && pageInto(q, {}, pageSize, o.newest);
     const QSqlError error = q.lastError();
     q.finish();
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
@@ -604,6 +571,75 @@ std::optional<HistoryOverview> History::overview(int columns, int pageSize) {
       return std::nullopt;
     }
     return o;
+  });
+}
+
+int bandOf(qint64 total, qint64 low, double width) {
+  int band = 0;
+  while (band < 9 && static_cast<double>(total) >= static_cast<double>(low) + (band + 1) * width) ++band;
+  return band;
+}
+
+std::optional<HistoryCharts> History::charts(int columns) {
+  return withFile([&]() -> std::optional<HistoryCharts> {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    HistoryCharts c;
+    bool ok = q.exec(QStringLiteral("BEGIN"));
+    // Counts and ends from the indexes alone.
+    const auto one = [&](const QString& sql) {
+      ok = ok && select(q, sql) && q.next();
+      const QVariant v = ok ? q.value(0) : QVariant();
+      q.finish();
+      return v;
+    };
+    c.games = one(QStringLiteral("SELECT COUNT(*) FROM games")).toInt();
+    c.known = one(QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL")).toInt();
+    c.lowest = one(QStringLiteral("SELECT MIN(score + final_bonus) FROM games WHERE score IS NOT NULL"))
+                   .toLongLong();
+    c.best = one(QStringLiteral("SELECT MAX(score + final_bonus) FROM games WHERE score IS NOT NULL"))
+                 .toLongLong();
+    if (ok && c.games > 0) {
+      // Each game's place in the order they ended, scaled to the columns: every column holds a
+      // game, and a column of many games is their lowest and highest.
+      ok = select(q,
+                  QStringLiteral(
+                      "SELECT rn * ? / ? AS col, COUNT(t), MIN(t), MAX(t), COUNT(luck), MIN(luck), MAX(luck),"
+                      " TOTAL(judged_plays), TOTAL(best_holds) FROM (SELECT row_number() OVER"
+                      " (ORDER BY ended_at, id) - 1 AS rn, score + final_bonus AS t, luck, judged_plays,"
+                      " best_holds FROM games) GROUP BY col ORDER BY col"),
+                  {std::min(columns, c.games), c.games});
+      while (ok && q.next()) {
+        c.columns.push_back({q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                             q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(),
+                             q.value(7).toLongLong(), q.value(8).toLongLong()});
+      }
+      ok = ok && !q.lastError().isValid();
+      q.finish();
+    }
+    // The bands by their boundaries: a count of the scores below each, from the index of the
+    // scores alone, without working anything out for each game.
+    int below = 0;
+    for (std::size_t k = 1; ok && c.known > 0 && k <= c.bands.size(); ++k) {
+      const int upTo =
+          k == c.bands.size()
+              ? c.known
+              : one(QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL AND"
+                                   " score + final_bonus < %1")
+                        .arg(static_cast<double>(c.bandLow()) + static_cast<double>(k) * c.bandWidth(), 0,
+                             'g', 17))
+                    .toInt();
+      c.bands[k - 1] = upTo - below;
+      below = upTo;
+    }
+    const QSqlError error = q.lastError();
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), error);
+      return std::nullopt;
+    }
+    return c;
   });
 }
 

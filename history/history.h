@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -79,13 +80,27 @@ struct HistoryPage {
   bool end = false;  // no older game
 };
 
+// What 成績 shows first: the totals and the newest games.
 struct HistoryOverview {
   HistoryTotals totals;
-  QVector<HistoryColumn> columns;
-  // Known scores in ten bands of equal width from min(0, lowest) to best.
-  std::array<int, 10> bands{};
   HistoryPage newest;
 };
+
+// The pictures: a range per column over the games in the order they ended, and the known
+// scores in ten bands of equal width from min(0, lowest) to the best.
+struct HistoryCharts {
+  int games = 0;
+  int known = 0;
+  qint64 best = 0;
+  qint64 lowest = 0;
+  QVector<HistoryColumn> columns;
+  std::array<int, 10> bands{};
+  qint64 bandLow() const { return std::min<qint64>(0, lowest); }
+  qint64 bandHigh() const { return std::max(best, bandLow() + 1); }
+  double bandWidth() const { return static_cast<double>(bandHigh() - bandLow()) / bands.size(); }
+};
+// The band of a score: how many of the boundaries low + k × width (k = 1 … 9) it reaches.
+int bandOf(qint64 total, qint64 low, double width);
 
 class History final {
  public:
@@ -135,9 +150,10 @@ class History final {
   std::optional<QVector<HistoryRow>> read();
   // read(), or no rows.
   QVector<HistoryRow> rows();
-  // The totals, the charts in at most `columns` columns and the newest `pageSize` games, from
-  // one moment of the file.
-  std::optional<HistoryOverview> overview(int columns, int pageSize);
+  // The totals and the newest `pageSize` games, from one moment of the file.
+  std::optional<HistoryOverview> overview(int pageSize);
+  // The charts in at most `columns` columns, from one moment of the file.
+  std::optional<HistoryCharts> charts(int columns);
   // Up to `count` games older than `after`, newest first.
   std::optional<HistoryPage> page(const HistoryCursor& after, int count);
   // The median of the known scores, 0 for none.

@@ -88,6 +88,24 @@ std::optional<HistoryRow> rowOf(const QByteArray& text) {
   return row;
 }
 
+// Writes a game's file in the pending folder, in place of its earlier version, and holds it;
+// false when it could not be written.
+bool writeEntry(storage::Folder& folder, const QByteArray& pendingPath, const HistoryRow& row,
+                const QByteArray& name, std::shared_ptr<storage::HeldFile>& held) {
+  if (!folder.valid() || folder.removed()) {
+    if (storage::makeFolders(pendingPath.toStdString()) == 0)
+      folder = storage::Folder::open(pendingPath.toStdString());
+  }
+  int fd = -1;
+  const QByteArray text = entryText(row);
+  const WriteError error = storage::replaceFileAtomically(
+      folder, name.toStdString(), std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+      {.keepLocked = &fd});
+  if (error != WriteError::None) return false;
+  held = std::make_shared<storage::HeldFile>(fd);  // and the previous version's goes
+  return true;
+}
+
 QByteArray entryName(const HistoryRow& row) {
   // Named by when the game ended first, so that the names sort in the games' order.
   return QByteArray::number(row.endedAt.toMSecsSinceEpoch()).rightJustified(15, '0') + '-' +
@@ -137,8 +155,15 @@ class HistoryWorker : public QObject {
   void overview(int columns, int pageSize) {
     save();
     HistoryRead result;
-    result.overview = history().overview(columns, pageSize);
+    result.overview = history().overview(pageSize);
     answer(result, !result.overview, &HistoryKeeper::overviewRead);
+    // The pictures after the figures and the table: those show while these are worked out.
+    if (result.overview) {
+      const std::optional<HistoryCharts> charts = history().charts(columns);
+      afterUse(!charts);
+      if (charts)
+        QMetaObject::invokeMethod(keeper_, [keeper = keeper_, c = *charts] { emit keeper->chartsRead(c); });
+    }
     checkWhenIdle();
   }
 
@@ -317,19 +342,7 @@ HistoryKeeper::~HistoryKeeper() {
 QString HistoryKeeper::path() const { return QFile::decodeName(folder_ + '/' + History::kFileName); }
 
 void HistoryKeeper::keep(Coming& game) {
-  if (!pending_.valid() || pending_.removed()) {
-    if (storage::makeFolders(pendingPath_.toStdString()) == 0)
-      pending_ = storage::Folder::open(pendingPath_.toStdString());
-  }
-  int fd = -1;
-  const QByteArray text = entryText(game.row);
-  const WriteError error = storage::replaceFileAtomically(
-      pending_, game.name.toStdString(),
-      std::string_view(text.constData(), static_cast<std::size_t>(text.size())), {.keepLocked = &fd});
-  if (error == WriteError::None) {
-    game.held = std::make_shared<storage::HeldFile>(fd);  // and the previous version's goes
-    return;
-  }
+  if (writeEntry(pending_, pendingPath_, game.row, game.name, game.held)) return;
   if (!toldUnkept_) {
     toldUnkept_ = true;
     emit problem(

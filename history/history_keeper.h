@@ -66,8 +66,8 @@ class HistoryKeeper final : public QObject {
 
   // Reads every game (after landing the waiting ones): rowsRead follows.
   void read();
-  // What 成績 shows first, without reading every game (after landing the waiting ones):
-  // overviewRead follows.
+  // What 成績 shows, without reading every game (after landing the waiting ones): overviewRead
+  // follows, then chartsRead when the history could be read.
   void readOverview(int columns, int pageSize);
   // The games older than `after`, newest first: pageRead follows.
   void readPage(const HistoryCursor& after, int count);
@@ -84,6 +84,7 @@ class HistoryKeeper final : public QObject {
   void rowsRead(const ayaboshi::HistoryRead& read);
   void exported(const QString& file, bool ok, const QString& problem);
   void overviewRead(const ayaboshi::HistoryRead& read);
+  void chartsRead(const ayaboshi::HistoryCharts& charts);
   void pageRead(const ayaboshi::HistoryCursor& after, const std::optional<ayaboshi::HistoryPage>& page);
   void medianRead(double median);
   // Games landed in the history.

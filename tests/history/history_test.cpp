@@ -471,8 +471,8 @@ class HistoryTest : public QObject {
     QCOMPARE(again.rows().size(), kGames + 1);
   }
 
-  // What 成績 reads of a history (totals, median, a range per column, the bands, the games
-  // a page at a time newest first) is what every game read one by one says, for histories of
+  // What 成績 reads of a history (totals, median, a range per column, the bands, the games a
+  // page at a time newest first) is what every game read one by one says, for histories of
   // every shape: none, one, an even and an odd count, games that ended at the same moment,
   // games known by their record only, judged and not, and more games than columns.
   void overviewIsWhatEveryGameSays_data() {
@@ -498,8 +498,10 @@ class HistoryTest : public QObject {
     const auto all = h.read();
     QVERIFY(all.has_value());
     QCOMPARE(all->size(), games);
-    const auto o = h.overview(columns, pageSize);
+    const auto o = h.overview(pageSize);
     QVERIFY2(o.has_value(), qPrintable(h.problem()));
+    const auto charts = h.charts(columns);
+    QVERIFY2(charts.has_value(), qPrintable(h.problem()));
 
     // The totals, worked out here from every game.
     QVector<qint64> known;
@@ -520,11 +522,17 @@ class HistoryTest : public QObject {
     QCOMPARE(o->totals.mean(), mean(known));
     QCOMPARE(o->totals.median, medianOfSorted(known));
     QCOMPARE(h.median(), std::optional<double>(medianOfSorted(known)));
+    QCOMPARE(charts->games, games);
+    QCOMPARE(charts->known, known.size());
+    if (!known.isEmpty()) {
+      QCOMPARE(charts->best, known.back());
+      QCOMPARE(charts->lowest, known.front());
+    }
 
     // A column per game while there are fewer games than columns; each column the lowest and
     // highest of its games.
     const int used = std::min(columns, games);
-    QCOMPARE(o->columns.size(), used);
+    QCOMPARE(charts->columns.size(), used);
     QVector<HistoryColumn> expected(used);
     QVector<bool> seenKnown(used), seenJudged(used);
     for (int i = 0; i < games; ++i) {
@@ -547,7 +555,7 @@ class HistoryTest : public QObject {
       }
     }
     for (int i = 0; i < used; ++i) {
-      const HistoryColumn& got = o->columns[i];
+      const HistoryColumn& got = charts->columns[i];
       const HistoryColumn& want = expected[i];
       QVERIFY2(got.known == want.known && got.judged == want.judged && got.plays == want.plays &&
                    got.bestHolds == want.bestHolds &&
@@ -560,11 +568,13 @@ class HistoryTest : public QObject {
     // Ten bands of equal width from min(0, lowest) to the best.
     std::array<int, 10> bands{};
     if (!known.isEmpty()) {
-      const double lo = std::min<qint64>(0, known.front());
-      const double width = (std::max<double>(known.back(), lo + 1) - lo) / 10;
-      for (const qint64 v : known) ++bands[static_cast<std::size_t>(std::clamp(int((v - lo) / width), 0, 9))];
+      const qint64 lo = std::min<qint64>(0, known.front());
+      const double width = static_cast<double>(std::max(known.back(), lo + 1) - lo) / 10;
+      for (const qint64 v : known) ++bands[static_cast<std::size_t>(bandOf(v, lo, width))];
+      QCOMPARE(bandOf(known.back(), lo, width), 9);
+      QCOMPARE(bandOf(lo, lo, width), 0);
     }
-    QCOMPARE(o->bands, bands);
+    QCOMPARE(charts->bands, bands);
 
     // Page after page, newest first, every game once.
     QVector<qint64> paged;

@@ -252,56 +252,49 @@ int ScoreChart::columnsWanted() const {
   return std::max(64, std::max(width(), sizeHint().width()) / 3 - 60);
 }
 
-void ScoreChart::setOverview(const HistoryOverview& overview) {
-  totals_ = overview.totals;
-  columns_ = overview.columns;
-  bands_ = overview.bands;
-  games_ = overview.totals.games;
+void ScoreChart::setCharts(const HistoryCharts& charts) {
+  charts_ = charts;
   wanted_ = columnsWanted();
   update();
 }
 
 bool ScoreChart::add(const HistoryRow& row) {
+  HistoryCharts& c = charts_;
   const bool known = row.summaryKnown;
-  const qint64 lo = std::min<qint64>(0, totals_.lowest);
-  const qint64 hi = std::max(totals_.best, lo + 1);
   // Outside the bands (or the first known score), the distribution must be drawn anew.
-  if (known && (totals_.known == 0 || row.total() < lo || row.total() > hi)) return false;
-  HistoryColumn c;
+  if (known && (c.known == 0 || row.total() < c.bandLow() || row.total() > c.bandHigh())) return false;
+  HistoryColumn game;
   if (known) {
-    c.known = 1;
-    c.lowest = c.highest = row.total();
-    const double width = static_cast<double>(hi - lo) / bands_.size();
-    const int band = std::clamp(static_cast<int>(static_cast<double>(row.total() - lo) / width), 0,
-                                static_cast<int>(bands_.size()) - 1);
-    ++bands_[static_cast<std::size_t>(band)];
-    ++totals_.known;
-    totals_.sum += row.total();
+    game.known = 1;
+    game.lowest = game.highest = row.total();
+    ++c.bands.at(static_cast<std::size_t>(bandOf(row.total(), c.bandLow(), c.bandWidth())));
+    c.lowest = std::min(c.lowest, row.total());
+    c.best = std::max(c.best, row.total());
+    ++c.known;
   }
   if (row.judged) {
-    c.judged = 1;
-    c.luckLowest = c.luckHighest = row.judged->luck;
-    c.plays = row.judged->plays;
-    c.bestHolds = row.judged->bestHolds;
+    game.judged = 1;
+    game.luckLowest = game.luckHighest = row.judged->luck;
+    game.plays = row.judged->plays;
+    game.bestHolds = row.judged->bestHolds;
   }
-  ++games_;
-  ++totals_.games;
-  if (columns_.size() < std::max(wanted_, 1)) {
-    columns_.push_back(c);
+  ++c.games;
+  if (c.columns.size() < std::max(wanted_, 1)) {
+    c.columns.push_back(game);
   } else {
     // Every column holds many games already: the newest column takes one more.
-    HistoryColumn& last = columns_.back();
-    if (c.known > 0) {
-      last.lowest = last.known == 0 ? c.lowest : std::min(last.lowest, c.lowest);
-      last.highest = last.known == 0 ? c.highest : std::max(last.highest, c.highest);
-      last.known += c.known;
+    HistoryColumn& last = c.columns.back();
+    if (game.known > 0) {
+      last.lowest = last.known == 0 ? game.lowest : std::min(last.lowest, game.lowest);
+      last.highest = last.known == 0 ? game.highest : std::max(last.highest, game.highest);
+      last.known += game.known;
     }
-    if (c.judged > 0) {
-      last.luckLowest = last.judged == 0 ? c.luckLowest : std::min(last.luckLowest, c.luckLowest);
-      last.luckHighest = last.judged == 0 ? c.luckHighest : std::max(last.luckHighest, c.luckHighest);
-      last.judged += c.judged;
-      last.plays += c.plays;
-      last.bestHolds += c.bestHolds;
+    if (game.judged > 0) {
+      last.luckLowest = last.judged == 0 ? game.luckLowest : std::min(last.luckLowest, game.luckLowest);
+      last.luckHighest = last.judged == 0 ? game.luckHighest : std::max(last.luckHighest, game.luckHighest);
+      last.judged += game.judged;
+      last.plays += game.plays;
+      last.bestHolds += game.bestHolds;
     }
   }
   update();
@@ -321,8 +314,8 @@ void ScoreChart::paintEvent(QPaintEvent*) {
   const double pad = 6.0;
 
   // The score axis: its labels' own widths make its room, whatever their digits.
-  const qint64 lo = std::min<qint64>(0, totals_.lowest);
-  const qint64 hi = std::max(totals_.best, lo + 1);
+  const qint64 lo = charts_.bandLow();
+  const qint64 hi = charts_.bandHigh();
   const QString hiLabel = number(hi);
   const QString loLabel = number(lo);
   const double scoreRoom = std::max(fm.horizontalAdvance(hiLabel), fm.horizontalAdvance(loLabel)) + pad;
@@ -332,7 +325,7 @@ void ScoreChart::paintEvent(QPaintEvent*) {
   double luckLo = 0.0;
   double luckHi = 0.0;
   int judged = 0;
-  for (const HistoryColumn& c : columns_) {
+  for (const HistoryColumn& c : charts_.columns) {
     if (c.judged == 0) continue;
     luckLo = judged == 0 ? std::min(0.0, c.luckLowest) : std::min(luckLo, c.luckLowest);
     luckHi = judged == 0 ? std::max(0.0, c.luckHighest) : std::max(luckHi, c.luckHighest);
@@ -364,7 +357,7 @@ void ScoreChart::paintEvent(QPaintEvent*) {
     p.drawLine(r.bottomLeft(), r.topLeft());
   }
   p.drawLine(luck.bottomRight(), luck.topRight());
-  if (totals_.known == 0) {
+  if (charts_.known == 0) {
     p.drawText(scores, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("まだ記録がありません"));
   } else {
     const auto label = [&](double y, const QString& s, double room, double right, Qt::Alignment align) {
@@ -375,10 +368,10 @@ void ScoreChart::paintEvent(QPaintEvent*) {
     label(scores.top(), hiLabel, scoreRoom, scores.left(), Qt::AlignRight);
     label(scores.bottom(), loLabel, scoreRoom, scores.left(), Qt::AlignRight);
     p.drawText(QRectF(scores.left(), scores.bottom() + 2, scores.width(), fm.height()), Qt::AlignRight,
-               QStringLiteral("%1 ゲーム").arg(number(games_)));
+               QStringLiteral("%1 ゲーム").arg(number(charts_.games)));
     const auto y = [&](double v) { return scores.bottom() - scores.height() * (v - lo) / double(hi - lo); };
     drawSpans(p,
-              spans(columns_, static_cast<int>(scores.width()),
+              spans(charts_.columns, static_cast<int>(scores.width()),
                     [](const HistoryColumn& c) -> std::optional<PixelSpan> {
                       if (c.known == 0) return std::nullopt;
                       return PixelSpan{double(c.lowest), double(c.highest), 0, 0, c.known};
@@ -386,12 +379,13 @@ void ScoreChart::paintEvent(QPaintEvent*) {
               scores, kAccent, y);
 
     // Distribution: games per band of equal width between the lowest and the highest score.
-    const int most = *std::max_element(bands_.begin(), bands_.end());
-    const double barWidth = spread.width() / bands_.size();
+    const auto& bands = charts_.bands;
+    const int most = *std::max_element(bands.begin(), bands.end());
+    const double barWidth = spread.width() / bands.size();
     p.setBrush(kAccent.lighter(130));
     p.setPen(QPen(kAccent, 1));
-    for (std::size_t b = 0; b < bands_.size(); ++b) {
-      const double h = spread.height() * bands_[b] / std::max(1, most);
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      const double h = spread.height() * bands[b] / std::max(1, most);
       p.drawRect(QRectF(spread.left() + b * barWidth + 1, spread.bottom() - h, barWidth - 2, h));
     }
     p.setPen(text);
@@ -425,7 +419,7 @@ void ScoreChart::paintEvent(QPaintEvent*) {
   p.setPen(zero);
   p.drawLine(QPointF(luck.left(), luckY(0)), QPointF(luck.right(), luckY(0)));
   drawSpans(p,
-            spans(columns_, static_cast<int>(luck.width()),
+            spans(charts_.columns, static_cast<int>(luck.width()),
                   [](const HistoryColumn& c) -> std::optional<PixelSpan> {
                     if (c.judged == 0) return std::nullopt;
                     return PixelSpan{c.luckLowest, c.luckHighest, 0, 0, c.judged};
@@ -433,11 +427,12 @@ void ScoreChart::paintEvent(QPaintEvent*) {
             luck, kLuck, luckY);
   // The accuracy: the share of best holds among the plays of each pixel column's games.
   const QVector<PixelSpan> accuracy =
-      spans(columns_, static_cast<int>(luck.width()), [](const HistoryColumn& c) -> std::optional<PixelSpan> {
-        if (c.judged == 0 || c.plays == 0) return std::nullopt;
-        const double share = double(c.bestHolds) / double(c.plays);
-        return PixelSpan{share, share, double(c.bestHolds), double(c.plays), c.judged};
-      });
+      spans(charts_.columns, static_cast<int>(luck.width()),
+            [](const HistoryColumn& c) -> std::optional<PixelSpan> {
+              if (c.judged == 0 || c.plays == 0) return std::nullopt;
+              const double share = double(c.bestHolds) / double(c.plays);
+              return PixelSpan{share, share, double(c.bestHolds), double(c.plays), c.judged};
+            });
   QVector<PixelSpan> shares = accuracy;
   for (PixelSpan& s : shares) {
     if (s.weight > 0) s.low = s.high = s.sum / s.weight;
@@ -486,6 +481,11 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   layout->addLayout(buttons);
   resize(960, 720);
   connect(&history_, &HistoryKeeper::overviewRead, this, &StatsWindow::showOverview);
+  connect(&history_, &HistoryKeeper::chartsRead, this, [this](const HistoryCharts& charts) {
+    // Games that landed since the figures came were left to this read, which has them.
+    chartsUnderway_ = std::max(0, chartsUnderway_ - 1);
+    if (chartsUnderway_ == 0) chart_->setCharts(charts);
+  });
   connect(&history_, &HistoryKeeper::landed, this, &StatsWindow::gameLanded);
   connect(&history_, &HistoryKeeper::saved, this, [this] {
     waiting_ = history_.waiting();  // fewer games waiting
@@ -510,6 +510,7 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
 
 void StatsWindow::refresh() {
   ++readsUnderway_;
+  ++chartsUnderway_;
   if (!shownOnce_) lastGame_->setText(QStringLiteral("成績を読んでいます…"));
   history_.readOverview(chart_->columnsWanted(), HistoryTableModel::kPage);
 }
@@ -534,7 +535,10 @@ void StatsWindow::showOverview(const HistoryRead& read) {
   const HistoryOverview overview = read.overview.value_or(HistoryOverview{});
   totals_ = overview.totals;
   model_->reset(overview.newest);
-  chart_->setOverview(overview);
+  if (!read.overview) {
+    chartsUnderway_ = 0;
+    chart_->setCharts({});
+  }
   if (read.overview) {
     if (overview.newest.rows.isEmpty()) {
       lastGame_->setText(QStringLiteral("まだ記録がありません。ゲームが終わるたびに、ここに残ります。"));
@@ -554,7 +558,7 @@ void StatsWindow::showOverview(const HistoryRead& read) {
 void StatsWindow::gameLanded(const HistoryRow& row) {
   // A read on its way has this game already; a game older than the newest shown (left by a
   // program that ended before it landed) takes its place in order only in a new read.
-  if (readsUnderway_ > 0 || !shownOnce_) return;
+  if (readsUnderway_ > 0 || chartsUnderway_ > 0 || !shownOnce_) return;
   if (model_->rowCount() > 0 && row.endedAt < model_->rowAt(0).endedAt) {
     refresh();
     return;

@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <QVector>
 #include <QWidget>
-#include <array>
 
 #include "history_keeper.h"
 
@@ -64,7 +63,7 @@ class ScoreChart : public QWidget {
 
  public:
   explicit ScoreChart(QWidget* parent = nullptr);
-  void setOverview(const HistoryOverview& overview);
+  void setCharts(const HistoryCharts& charts);
   // A game that has just landed: the last column takes it. False when it lies outside the
   // distribution's bands, which then need the history again.
   bool add(const HistoryRow& row);
@@ -76,10 +75,7 @@ class ScoreChart : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  HistoryTotals totals_;
-  QVector<HistoryColumn> columns_;
-  std::array<int, 10> bands_{};
-  int games_ = 0;
+  HistoryCharts charts_;
   int wanted_ = 0;  // the columns asked for: below it, each game has its own
 };
 
@@ -101,8 +97,8 @@ class StatsWindow : public QWidget {
   QTableView* table() const { return table_; }
   HistoryTableModel* model() const { return model_; }
   ScoreChart* chart() const { return chart_; }
-  // Reads asked for and not come back yet.
-  int readsUnderway() const { return readsUnderway_; }
+  // Reads asked for and not come back yet, figures or pictures.
+  int readsUnderway() const { return std::max(readsUnderway_, chartsUnderway_); }
 
  private:
   void exportCsv();
@@ -113,6 +109,7 @@ class StatsWindow : public QWidget {
 
   HistoryKeeper& history_;
   int readsUnderway_ = 0;
+  int chartsUnderway_ = 0;
   bool shownOnce_ = false;
   bool sized_ = false;
   HistoryTotals totals_;
