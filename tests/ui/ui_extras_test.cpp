@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -224,6 +226,8 @@ class ExtrasTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // Local times are Tokyo's, whatever the machine's.
+    qputenv("TZ", "Asia/Tokyo");
     QVERIFY(dir_.isValid());
     QDir::setCurrent(dir_.path());
     qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
@@ -742,6 +746,131 @@ class ExtrasTest : public QObject {
     } else {
       QTRY_VERIFY(plainText(*rig.extras().statsWindow()->lastGame()).contains(expected));
     }
+  }
+
+  // 成績 with games judged and games kept before judging: the last game's 腕, 運 and 正解率,
+  // each game's in the table (「—」 for the older ones), times in local time. A game that ends
+  // while it is open is added from its own row: no second read of the history, the table keeps
+  // its full width, the figures count it.
+  void statsShowsJudgementsAndAddsAGameByItself() {
+    {
+      History history(History::defaultPath());
+      HistoryRow old{QDateTime(QDate(2026, 12, 13), QTime(23, 30), Qt::UTC),
+                     GameSummary{'B', 1, -10000000, 0}};
+      QVERIFY(history.add(old));
+      HistoryRow best{QDateTime(QDate(2026, 12, 14), QTime(1, 0), Qt::UTC),
+                      GameSummary{'B', 2, 987654321, 0, 30, 20, HandRank::PieDay}};
+      best.judged = GameJudgement{30, 27, 987654321, 987000000.0, -12.25, 654321.0};
+      QVERIFY(history.add(best));
+    }
+    Rig rig;
+    BoxAnswerer answerer(QMessageBox::Ok);
+    rig.extras().showStats();
+    StatsWindow* stats = rig.extras().statsWindow();
+    QTRY_COMPARE(stats->readsUnderway(), 0);
+    HistoryTableModel* model = stats->model();
+    QCOMPARE(model->rowCount(), 2);
+    const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    QCOMPARE(cell(0, HistoryTableModel::Ended), QStringLiteral("2026-12-14 10:00"));  // Tokyo
+    QCOMPARE(cell(0, HistoryTableModel::Skill), QStringLiteral("-12.3"));
+    QCOMPARE(cell(0, HistoryTableModel::Luck), QStringLiteral("+654,321.0"));
+    QCOMPARE(cell(0, HistoryTableModel::Accuracy), QStringLiteral("90%"));
+    for (const int column : {HistoryTableModel::Skill, HistoryTableModel::Luck, HistoryTableModel::Accuracy})
+      QCOMPARE(cell(1, column), QStringLiteral("—"));
+    const QString last = plainText(*stats->lastGame());
+    QVERIFY2(last.contains(QStringLiteral("腕 -12.3")) && last.contains(QStringLiteral("運 +654,321.0")) &&
+                 last.contains(QStringLiteral("正解率 90%")),
+             qPrintable(last));
+
+    QSignalSpy reads(&rig.extras().history(), &HistoryKeeper::overviewRead);
+    playTheLastPlay(rig, 5000);
+    QTRY_COMPARE(model->rowCount(), 3);
+    QCOMPARE(reads.size(), 0);
+    QCOMPARE(stats->readsUnderway(), 0);
+    QCOMPARE(cell(0, HistoryTableModel::Skill), QStringLiteral("—"));  // no judge watched it
+    QVERIFY2(plainText(*stats->summaryLabel()).contains(QStringLiteral("ゲーム数 3")),
+             qPrintable(plainText(*stats->summaryLabel())));
+    QVERIFY(plainText(*stats->lastGame()).contains(QStringLiteral("腕・運・正解率：—")));
+    QHeaderView* header = stats->table()->horizontalHeader();
+    const int lastColumn = HistoryTableModel::kColumns - 1;
+    // The last column reaches the table's right edge: no empty strip after it.
+    QTRY_VERIFY(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) >=
+                header->viewport()->width());
+    QVERIFY(header->stretchLastSection());
+  }
+
+  // The score axis makes room for its labels, however many digits they have: nothing runs
+  // off the chart's left edge (where a label cut short would show).
+  void chartLabelsKeepTheirRoom_data() {
+    QTest::addColumn<qint64>("best");
+    QTest::addColumn<qint64>("lowest");
+    QTest::newRow("8 digits") << qint64{12575155} << qint64{0};
+    QTest::newRow("9 digits") << qint64{987654321} << qint64{5};
+    QTest::newRow("10 digits, a loss below") << qint64{2147483647} << qint64{-1234567890};
+  }
+  void chartLabelsKeepTheirRoom() {
+    QFETCH(qint64, best);
+    QFETCH(qint64, lowest);
+    ScoreChart chart;
+    chart.resize(900, 240);
+    HistoryCharts charts;
+    charts.games = charts.known = 2;
+    charts.best = best;
+    charts.lowest = lowest;
+    charts.columns = {HistoryColumn{1, lowest, lowest}, HistoryColumn{1, best, best}};
+    charts.bands[0] = charts.bands[9] = 1;
+    chart.setCharts(charts);
+    const QImage image = chart.grab().toImage();
+    const QRgb base = chart.palette().base().color().rgb();
+    const int edge = static_cast<int>(4 * image.devicePixelRatio());
+    for (int x = 0; x < edge; ++x) {
+      for (int y = 0; y < image.height(); ++y)
+        QVERIFY2(image.pixel(x, y) == base, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+    }
+    // And something is drawn just inside: the labels themselves.
+    bool ink = false;
+    for (int x = edge; x < edge + 20 * image.devicePixelRatio() && !ink; ++x) {
+      for (int y = 0; y < image.height() / 3 && !ink; ++y) ink = image.pixel(x, y) != base;
+    }
+    QVERIFY(ink);
+  }
+
+  // A history that cannot be used is said in Japanese, with the folder, the reason and what
+  // to do, wrapped to 成績's width however long its path: the window never widens for it.
+  void historyTroubleIsSaidWithinTheWindow() {
+    const QString deep = dir_.filePath(QStringLiteral("a-data-folder-with-a-long-name-").repeated(8));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(deep));
+    const QString folder = QFileInfo(History::defaultPath()).absolutePath();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    {
+      QFile file(folder);  // a file where the history's folder would go
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    Rig rig;
+    rig.extras().showStats();
+    StatsWindow* stats = rig.extras().statsWindow();
+    const int width = stats->width();
+    QTRY_COMPARE(stats->readsUnderway(), 0);
+    const QString said = plainText(*stats->lastGame());
+    QVERIFY2(said.contains(folder) && said.contains(QStringLiteral("理由：同じ名前のファイルがあります")),
+             qPrintable(said));
+    QCOMPARE(stats->width(), width);
+    QVERIFY(stats->minimumSizeHint().width() < width);
+    QVERIFY(stats->lastGame()->width() <= width);
+  }
+
+  // After an export, 成績 says where the file went.
+  void exportSaysWhereTheFileWent() {
+    Rig rig;
+    BoxAnswerer answerer(QMessageBox::Ok);
+    playTheLastPlay(rig, 5000);
+    rig.extras().showStats();
+    StatsWindow* stats = rig.extras().statsWindow();
+    const QString csv = dir_.filePath(QStringLiteral("exported/games.csv"));
+    QVERIFY(QDir().mkpath(QFileInfo(csv).absolutePath()));
+    stats->exportTo(csv);
+    QTRY_VERIFY(plainText(*stats->findChild<QLabel*>(QStringLiteral("exportNote"))).contains(csv));
+    QVERIFY(QFile::exists(csv));
   }
 
   // Settings are read and replaced only where a file is: anything else at the name is left

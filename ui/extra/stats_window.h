@@ -29,7 +29,8 @@ class HistoryTableModel : public QAbstractTableModel {
 
  public:
   static constexpr int kPage = 200;
-  enum Column { Ended, Record, Score, FinalBonus, Total, Plays, BestHand, Skill, Luck, Accuracy, kColumns };
+  // The best hand last: its long names take the rest of the width.
+  enum Column { Ended, Record, Score, FinalBonus, Total, Plays, Skill, Luck, Accuracy, BestHand, kColumns };
 
   HistoryTableModel(HistoryKeeper& history, QObject* parent);
   // The newest games, and the rest to be fetched.
