@@ -72,6 +72,15 @@ const char* const kJudgements[] = {
     "ALTER TABLE games ADD COLUMN luck REAL",
     // 成績's median and best walk the known scores in order instead of sorting every game.
     "CREATE INDEX games_by_total ON games (score + final_bonus) WHERE score IS NOT NULL",
+    // And its counts and sum are kept as the games come, so that it never adds them all up.
+    // The history only ever adds games: an insert is all there is to count.
+    "CREATE TABLE games_totals (games INTEGER NOT NULL, a_records INTEGER NOT NULL, known INTEGER NOT NULL,"
+    " total_sum INTEGER NOT NULL)",
+    "INSERT INTO games_totals SELECT COUNT(*), IFNULL(SUM(record_kind = 'A'), 0), COUNT(score),"
+    " IFNULL(SUM(score + final_bonus), 0) FROM games",
+    "CREATE TRIGGER games_counted AFTER INSERT ON games BEGIN UPDATE games_totals SET games = games + 1,"
+    " a_records = a_records + (NEW.record_kind = 'A'), known = known + (NEW.score IS NOT NULL),"
+    " total_sum = total_sum + IFNULL(NEW.score + NEW.final_bonus, 0); END",
 };
 const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords, kJudgements};
 static_assert(std::size(kMigrations) == History::kSchemaVersion);
@@ -409,7 +418,8 @@ bool History::add(const HistoryRow& row, qint64* id) {
       failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
       return false;
     }
-    q.prepare(
+    // A schema SQLite cannot read (its text damaged) fails here, with its reason.
+    const bool prepared = q.prepare(
         QStringLiteral("INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
                        " score, final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds,"
                        " judged_points, best_expectation, skill, luck)"
@@ -433,6 +443,14 @@ bool History::add(const HistoryRow& row, qint64* id) {
     q.addBindValue(nullable(row.judged.has_value(), judged.bestExpectation));
     q.addBindValue(nullable(row.judged.has_value(), judged.skill));
     q.addBindValue(nullable(row.judged.has_value(), judged.luck));
+    if (!prepared) {
+      failed(QStringLiteral("%1 に記録できません").arg(path()), q.lastError());
+      // The game's own statement fails on a schema of this version only where its text is
+      // damaged (a changed name reads as another table or column).
+      if (!busy_) damaged_ = true;
+      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+      return false;
+    }
     if (!q.exec()) {
       failed(QStringLiteral("%1 に記録できません").arg(path()), q.lastError());
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -493,18 +511,20 @@ std::optional<QVector<HistoryRow>> History::read() {
 }
 
 bool History::totalsInto(QSqlQuery& q, HistoryTotals& totals) {
-  if (!select(q, QStringLiteral(
-                     "SELECT COUNT(*), TOTAL(record_kind = 'A'), COUNT(score), MAX(score + final_bonus),"
-                     " MIN(score + final_bonus), SUM(score + final_bonus) FROM games")) ||
+  // The counts as kept; the ends from the scores' index.
+  if (!select(q, QStringLiteral("SELECT games, a_records, known, total_sum,"
+                                " (SELECT MAX(score + final_bonus) FROM games WHERE score IS NOT NULL),"
+                                " (SELECT MIN(score + final_bonus) FROM games WHERE score IS NOT NULL)"
+                                " FROM games_totals")) ||
       !q.next())
     return false;
   totals.games = q.value(0).toInt();
   totals.aRecords = q.value(1).toInt();
   totals.bRecords = totals.games - totals.aRecords;
   totals.known = q.value(2).toInt();
-  totals.best = q.value(3).toLongLong();
-  totals.lowest = q.value(4).toLongLong();
-  totals.sum = q.value(5).toLongLong();
+  totals.sum = q.value(3).toLongLong();
+  totals.best = q.value(4).toLongLong();
+  totals.lowest = q.value(5).toLongLong();
   q.finish();
   return true;
 }
@@ -555,14 +575,14 @@ bool History::pageInto(QSqlQuery& q, const HistoryCursor& after, int count, Hist
   return true;
 }
 
-std::optional<HistoryOverview> History::overview(int pageSize) {
-  return withFile([&]() -> std::optional<HistoryOverview> {
+template <typename T, typename Read>
+std::optional<T> History::inOneRead(Read read) {
+  return withFile([&]() -> std::optional<T> {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     // One read transaction: every figure is of the same games, whatever lands meanwhile.
-    bool ok = q.exec(QStringLiteral("BEGIN"));
-    HistoryOverview o;
-    ok = ok && totalsInto(q, o.totals) && medianInto(q, o.totals) && pageInto(q, {}, pageSize, o.newest);
+    T out{};
+    const bool ok = q.exec(QStringLiteral("BEGIN")) && read(q, out);
     const QSqlError error = q.lastError();
     q.finish();
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
@@ -570,7 +590,13 @@ std::optional<HistoryOverview> History::overview(int pageSize) {
       failed(QStringLiteral("%1 を読めません").arg(path()), error);
       return std::nullopt;
     }
-    return o;
+    return out;
+  });
+}
+
+std::optional<HistoryOverview> History::overview(int pageSize) {
+  return inOneRead<HistoryOverview>([&](QSqlQuery& q, HistoryOverview& o) {
+    return totalsInto(q, o.totals) && medianInto(q, o.totals) && pageInto(q, {}, pageSize, o.newest);
   });
 }
 
@@ -581,11 +607,8 @@ int bandOf(qint64 total, qint64 low, double width) {
 }
 
 std::optional<HistoryCharts> History::charts(int columns) {
-  return withFile([&]() -> std::optional<HistoryCharts> {
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    HistoryCharts c;
-    bool ok = q.exec(QStringLiteral("BEGIN"));
+  return inOneRead<HistoryCharts>([&](QSqlQuery& q, HistoryCharts& c) {
+    bool ok = true;
     // Counts and ends from the indexes alone.
     const auto one = [&](const QString& sql) {
       ok = ok && select(q, sql) && q.next();
@@ -632,14 +655,7 @@ std::optional<HistoryCharts> History::charts(int columns) {
       c.bands[k - 1] = upTo - below;
       below = upTo;
     }
-    const QSqlError error = q.lastError();
-    q.finish();
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-    if (!ok) {
-      failed(QStringLiteral("%1 を読めません").arg(path()), error);
-      return std::nullopt;
-    }
-    return c;
+    return ok;
   });
 }
 
@@ -654,18 +670,11 @@ std::optional<HistoryPage> History::page(const HistoryCursor& after, int count) 
 }
 
 std::optional<double> History::median() {
-  return withFile([&]() -> std::optional<double> {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    HistoryTotals t;
-    // Both from one moment: a game landing between them would move the middle.
-    if (q.exec(QStringLiteral("BEGIN")) && totalsInto(q, t) && medianInto(q, t)) {
-      QSqlQuery(QSqlDatabase::database(connection_, false)).exec(QStringLiteral("COMMIT"));
-      return t.median;
-    }
-    failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
-    QSqlQuery(QSqlDatabase::database(connection_, false)).exec(QStringLiteral("ROLLBACK"));
-    return std::nullopt;
-  });
+  // The count and the middle from one moment: a game landing between them would move it.
+  const auto totals = inOneRead<HistoryTotals>(
+      [&](QSqlQuery& q, HistoryTotals& t) { return totalsInto(q, t) && medianInto(q, t); });
+  if (!totals) return std::nullopt;
+  return totals->median;
 }
 
 QVector<HistoryRow> History::rows() { return read().value_or(QVector<HistoryRow>{}); }

@@ -171,6 +171,9 @@ class History final {
   // runs once more on the fresh one.
   template <typename Work>
   auto withFile(Work work) -> decltype(work());
+  // Runs `read(query, out)` in one read transaction of the file.
+  template <typename T, typename Read>
+  std::optional<T> inOneRead(Read read);
   bool totalsInto(QSqlQuery& q, HistoryTotals& totals);
   bool medianInto(QSqlQuery& q, HistoryTotals& totals);
   bool pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page);

@@ -61,10 +61,11 @@ bool fill(const QByteArray& path, int games) {
     db.setDatabaseName(QString::fromLocal8Bit(path));
     ok = db.open() && db.transaction();
     QSqlQuery q(db);
-    ok = ok && q.prepare(QStringLiteral(
-                   "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written, score,"
-                   " final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds, judged_points,"
-                   " best_expectation, skill, luck) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    ok =
+        ok && q.prepare(QStringLiteral(
+                  "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written, score,"
+                  " final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds, judged_points,"
+                  " best_expectation, skill, luck) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QRandomGenerator random(static_cast<quint32>(games));
     QDateTime at(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC);
     for (int i = 0; ok && i < games; ++i) {
@@ -125,7 +126,8 @@ class FirstPaint : public QObject {
 };
 
 struct Figures {
-  std::vector<double> firstFrame, shown, pictures, overview, charts, readAll, check, handIn, landed, firstLanded;
+  std::vector<double> firstFrame, shown, pictures, overview, charts, readAll, check, handIn, landed,
+      firstLanded;
 };
 
 GameSummary aGame(int n) {
@@ -261,10 +263,12 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) measure(folder, f, run);
     const qint64 bytes = QFileInfo(QString::fromLocal8Bit(folder + '/' + History::kFileName)).size();
     std::printf(
-        "| %d | %.1f MB | %.1f ms | %.1f ms | %.1f ms | %.1f + %.1f ms | %.1f ms | %.1f ms | %.2f ms | %.1f ms |"
+        "| %d | %.1f MB | %.1f ms | %.1f ms | %.1f ms | %.1f + %.1f ms | %.1f ms | %.1f ms | %.2f ms | %.1f "
+        "ms |"
         " %.1f ms |\n",
         games, bytes / 1e6, median(f.firstFrame), median(f.shown), median(f.pictures), median(f.overview),
-        median(f.charts), median(f.readAll), median(f.check), most(f.handIn), median(f.landed), median(f.firstLanded));
+        median(f.charts), median(f.readAll), median(f.check), most(f.handIn), median(f.landed),
+        median(f.firstLanded));
     std::fflush(stdout);
   }
   return 0;

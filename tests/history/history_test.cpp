@@ -466,6 +466,22 @@ class HistoryTest : public QObject {
     }
     QCOMPARE(rows.back().game.recordValue, 5);
     QVERIFY(sameJudgement(rows.back().judged, aJudgement()));
+    // The totals 成績 reads without adding every game up count the old games too.
+    const auto overview = h.overview(10);
+    QVERIFY(overview.has_value());
+    qint64 sum = 0;
+    int known = 0;
+    for (const HistoryRow& r : rows) {
+      if (!r.summaryKnown) continue;
+      sum += r.total();
+      ++known;
+    }
+    QCOMPARE(overview->totals.games, kGames + 1);
+    QCOMPARE(overview->totals.known, known);
+    QCOMPARE(overview->totals.sum, sum);
+    QCOMPARE(overview->totals.aRecords, int(std::count_if(rows.begin(), rows.end(), [](const HistoryRow& r) {
+               return r.game.recordKind == 'A';
+             })));
     QCOMPARE(integrity(path), QStringLiteral("ok"));
     History again(path);
     QCOMPARE(again.rows().size(), kGames + 1);

@@ -114,6 +114,8 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const {
     const bool text = index.column() == Ended || index.column() == BestHand;
     return QVariant::fromValue(Qt::Alignment(text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
   }
+  // Whatever a column cuts short, its tooltip says whole.
+  if (role == Qt::ToolTipRole) return data(index, Qt::DisplayRole);
   if (role != Qt::DisplayRole) return {};
   const HistoryRow& r = rows_[index.row()];
   const bool known = r.summaryKnown;
@@ -438,7 +440,7 @@ void ScoreChart::paintEvent(QPaintEvent*) {
     if (s.weight > 0) s.low = s.high = s.sum / s.weight;
   }
   drawSpans(p, shares, luck, kAccuracy, [&](double v) { return luck.bottom() - luck.height() * v; });
-  p.setPen(text);
+  p.setPen(kLuck);
   p.drawText(QRectF(luck.left(), luck.bottom() + 2, luck.width(), fm.height()), Qt::AlignLeft,
              QStringLiteral("運"));
   p.setPen(kAccuracy);
@@ -465,7 +467,10 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setWordWrap(false);
+  table_->setTextElideMode(Qt::ElideMiddle);  // a record not written keeps both its ends
   table_->horizontalHeader()->setStretchLastSection(true);
+  sizeColumns();
   auto* exportButton = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
   exportButton->setObjectName(QStringLiteral("exportCsv"));
   connect(exportButton, &QPushButton::clicked, this, &StatsWindow::exportCsv);
@@ -479,7 +484,7 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   buttons->addWidget(exportNote_, 1);
   buttons->addWidget(exportButton);
   layout->addLayout(buttons);
-  resize(960, 720);
+  resize(1000, 720);
   connect(&history_, &HistoryKeeper::overviewRead, this, &StatsWindow::showOverview);
   connect(&history_, &HistoryKeeper::chartsRead, this, [this](const HistoryCharts& charts) {
     // Games that landed since the figures came were left to this read, which has them.
@@ -506,6 +511,25 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
                                  QStringLiteral("%1 に書き出せませんでした。\n%2").arg(file, why));
           });
   refresh();
+}
+
+void StatsWindow::sizeColumns() {
+  // Wide enough for the widest a game can write there (a sum of 32-bit scores, ten digits
+  // with a sign), fixed once: rows fetched or added later never change them, and the best
+  // hand, last, takes the rest of the width.
+  static const std::array<QString, HistoryTableModel::kColumns - 1> kWidest{
+      QStringLiteral("2026-12-31 23:59"), QStringLiteral("A 2147483647"),   QStringLiteral("-2,147,483,648"),
+      QStringLiteral("999,999,999"),      QStringLiteral("-4,294,967,296"), QStringLiteral("9999（999）"),
+      QStringLiteral("-99,999.9"),        QStringLiteral("+999,999.9"),     QStringLiteral("100%")};
+  const QFontMetrics body(table_->font());
+  const QFontMetrics head(table_->horizontalHeader()->font());
+  const int padding = body.horizontalAdvance(QLatin1Char('0')) * 3 / 2;
+  for (int c = 0; c < static_cast<int>(kWidest.size()); ++c) {
+    const QString header = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    table_->setColumnWidth(c, std::max(body.horizontalAdvance(kWidest[static_cast<std::size_t>(c)]),
+                                       head.horizontalAdvance(header)) +
+                                  padding);
+  }
 }
 
 void StatsWindow::refresh() {
@@ -547,12 +571,6 @@ void StatsWindow::showOverview(const HistoryRead& read) {
     }
   }
   showTotals();
-  if (!sized_ && model_->rowCount() > 0) {
-    // Once, from the first page: the columns keep their widths as games come, and the last
-    // one takes the rest of the width.
-    sized_ = true;
-    for (int c = 0; c + 1 < HistoryTableModel::kColumns; ++c) table_->resizeColumnToContents(c);
-  }
 }
 
 void StatsWindow::gameLanded(const HistoryRow& row) {

@@ -107,12 +107,12 @@ class StatsWindow : public QWidget {
   void gameLanded(const HistoryRow& row);
   void showLastGame(const HistoryRow& last);
   void showTotals();
+  void sizeColumns();
 
   HistoryKeeper& history_;
   int readsUnderway_ = 0;
   int chartsUnderway_ = 0;
   bool shownOnce_ = false;
-  bool sized_ = false;
   HistoryTotals totals_;
   int waiting_ = 0;
   QLabel* lastGame_;
