@@ -74,13 +74,20 @@ const char* const kJudgements[] = {
     "CREATE INDEX games_by_total ON games (score + final_bonus) WHERE score IS NOT NULL",
     // And its counts and sum are kept as the games come, so that it never adds them all up.
     // The history only ever adds games: an insert is all there is to count.
-    "CREATE TABLE games_totals (games INTEGER NOT NULL, a_records INTEGER NOT NULL, known INTEGER NOT NULL,"
-    " total_sum INTEGER NOT NULL)",
+    // Whether some game came after a game that ended later (one that waited while another
+    // program held the file): until then a game's place in the order they ended is its id's.
+    // No constraints: a figure damaged on disk must never stop a game from being kept.
+    "CREATE TABLE games_totals (games INTEGER, a_records INTEGER, known INTEGER, total_sum INTEGER,"
+    " out_of_order INTEGER)",
     "INSERT INTO games_totals SELECT COUNT(*), IFNULL(SUM(record_kind = 'A'), 0), COUNT(score),"
-    " IFNULL(SUM(score + final_bonus), 0) FROM games",
+    " IFNULL(SUM(score + final_bonus), 0), (SELECT COUNT(*) > 0 FROM (SELECT id, LAG(id) OVER"
+    " (ORDER BY ended_at, id) AS before FROM games) WHERE before > id) FROM games",
     "CREATE TRIGGER games_counted AFTER INSERT ON games BEGIN UPDATE games_totals SET games = games + 1,"
     " a_records = a_records + (NEW.record_kind = 'A'), known = known + (NEW.score IS NOT NULL),"
-    " total_sum = total_sum + IFNULL(NEW.score + NEW.final_bonus, 0); END",
+    " total_sum = total_sum + IFNULL(NEW.score + NEW.final_bonus, 0),"
+    " out_of_order = out_of_order OR NEW.id < (SELECT MAX(id) FROM games)"
+    " OR NEW.ended_at < IFNULL((SELECT ended_at FROM games WHERE id <> NEW.id ORDER BY ended_at DESC, id DESC"
+    " LIMIT 1), ''); END",
 };
 const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords, kJudgements};
 static_assert(std::size(kMigrations) == History::kSchemaVersion);
@@ -624,14 +631,25 @@ std::optional<HistoryCharts> History::charts(int columns) {
                  .toLongLong();
     if (ok && c.games > 0) {
       // Each game's place in the order they ended, scaled to the columns: every column holds a
-      // game, and a column of many games is their lowest and highest.
-      ok = select(q,
-                  QStringLiteral(
-                      "SELECT rn * ? / ? AS col, COUNT(t), MIN(t), MAX(t), COUNT(luck), MIN(luck), MAX(luck),"
-                      " TOTAL(judged_plays), TOTAL(best_holds) FROM (SELECT row_number() OVER"
-                      " (ORDER BY ended_at, id) - 1 AS rn, score + final_bonus AS t, luck, judged_plays,"
-                      " best_holds FROM games) GROUP BY col ORDER BY col"),
-                  {std::min(columns, c.games), c.games});
+      // game, and a column of many games is their lowest and highest. Where the games came in
+      // the order they ended, one after another, that place is the id's, read in the file's
+      // own order; else it is numbered first.
+      const bool inOrder =
+          one(QStringLiteral("SELECT NOT out_of_order AND (SELECT MAX(id) - MIN(id) + 1 FROM games) = games"
+                             " FROM games_totals"))
+              .toBool();
+      const QString columnsOf = QStringLiteral(
+          "SELECT %1 * ? / ? AS col, COUNT(score), MIN(score + final_bonus), MAX(score + final_bonus), "
+          "COUNT(luck),"
+          " MIN(luck), MAX(luck), TOTAL(judged_plays), TOTAL(best_holds) FROM %2 GROUP BY col ORDER BY col");
+      ok = ok && select(q,
+                        inOrder ? columnsOf.arg(QStringLiteral("(id - (SELECT MIN(id) FROM games))"),
+                                                QStringLiteral("games"))
+                                : columnsOf.arg(
+                                      QStringLiteral("rn"),
+                                      QStringLiteral("(SELECT row_number() OVER (ORDER BY ended_at, id) - 1"
+                                                     " AS rn, * FROM games)")),
+                        {std::min(columns, c.games), c.games});
       while (ok && q.next()) {
         c.columns.push_back({q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toLongLong(),
                              q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(),

@@ -200,7 +200,7 @@ bool makeOldHistory(const QString& path, int version, int games) {
 
 // `games` games straight into a history of this version, in one transaction: some end at the
 // same moment as the one before, some are known by their record only, some were judged.
-bool fillHistory(const QString& path, int games) {
+bool fillHistory(const QString& path, int games, bool outOfOrder = false) {
   bool ok = true;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
@@ -222,7 +222,8 @@ bool fillHistory(const QString& path, int games) {
       const int plays = random.bounded(1, 40);
       const QVariant none;
       q.addBindValue(QStringLiteral("fill-%1").arg(i));
-      q.addBindValue(at.toString(Qt::ISODateWithMs));
+      // Every seventh game, out of order, ended a day before the others.
+      q.addBindValue((outOfOrder && i % 7 == 3 ? at.addDays(-1) : at).toString(Qt::ISODateWithMs));
       q.addBindValue(random.bounded(8) == 0 ? QStringLiteral("A") : QStringLiteral("B"));
       q.addBindValue(i);
       q.addBindValue(known ? QVariant(random.bounded(-50000, 30000000)) : none);
@@ -501,15 +502,19 @@ class HistoryTest : public QObject {
     QTest::newRow("fewer than the columns, odd") << 77 << 100 << 10;
     QTest::newRow("a page exactly") << 30 << 100 << 10;
     QTest::newRow("many per column, even") << 3000 << 97 << 200;
+    // Games that waited while another program held the file land after later ones.
+    QTest::newRow("landed out of order") << -3001 << 97 << 200;
   }
   void overviewIsWhatEveryGameSays() {
     QFETCH(int, games);
     QFETCH(int, columns);
     QFETCH(int, pageSize);
+    const bool outOfOrder = games < 0;
+    games = std::abs(games);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     QVERIFY(History(path).read().has_value());
-    QVERIFY(fillHistory(path, games));
+    QVERIFY(fillHistory(path, games, outOfOrder));
     History h(path);
     const auto all = h.read();
     QVERIFY(all.has_value());
