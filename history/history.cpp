@@ -632,28 +632,41 @@ std::optional<HistoryCharts> History::charts(int columns) {
     if (ok && c.games > 0) {
       // Each game's place in the order they ended, scaled to the columns: every column holds a
       // game, and a column of many games is their lowest and highest. Where the games came in
-      // the order they ended, one after another, that place is the id's, read in the file's
-      // own order; else it is numbered first.
+      // the order they ended, one after another, that place is the id's, and each column is a
+      // range of ids read in the file's own order; else the games are numbered first.
       const bool inOrder =
           one(QStringLiteral("SELECT NOT out_of_order AND (SELECT MAX(id) - MIN(id) + 1 FROM games) = games"
                              " FROM games_totals"))
               .toBool();
-      const QString columnsOf = QStringLiteral(
-          "SELECT %1 * ? / ? AS col, COUNT(score), MIN(score + final_bonus), MAX(score + final_bonus), "
-          "COUNT(luck),"
-          " MIN(luck), MAX(luck), TOTAL(judged_plays), TOTAL(best_holds) FROM %2 GROUP BY col ORDER BY col");
-      ok = ok && select(q,
-                        inOrder ? columnsOf.arg(QStringLiteral("(id - (SELECT MIN(id) FROM games))"),
-                                                QStringLiteral("games"))
-                                : columnsOf.arg(
-                                      QStringLiteral("rn"),
-                                      QStringLiteral("(SELECT row_number() OVER (ORDER BY ended_at, id) - 1"
-                                                     " AS rn, * FROM games)")),
-                        {std::min(columns, c.games), c.games});
-      while (ok && q.next()) {
-        c.columns.push_back({q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                             q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(),
-                             q.value(7).toLongLong(), q.value(8).toLongLong()});
+      const qint64 first = one(QStringLiteral("SELECT MIN(id) FROM games")).toLongLong();
+      const QString figures = QStringLiteral(
+          "COUNT(score), MIN(score + final_bonus), MAX(score + final_bonus), COUNT(luck), MIN(luck), "
+          "MAX(luck),"
+          " TOTAL(judged_plays), TOTAL(best_holds)");
+      const qint64 n = c.games;
+      const qint64 w = std::min(columns, c.games);
+      const auto column = [&](int at) {
+        c.columns.push_back({q.value(at).toInt(), q.value(at + 1).toLongLong(), q.value(at + 2).toLongLong(),
+                             q.value(at + 3).toInt(), q.value(at + 4).toDouble(), q.value(at + 5).toDouble(),
+                             q.value(at + 6).toLongLong(), q.value(at + 7).toLongLong()});
+      };
+      if (inOrder) {
+        // Column k holds the places from ⌈k·n/w⌉ up to ⌈(k+1)·n/w⌉.
+        ok = ok && q.prepare(QStringLiteral("SELECT %1 FROM games WHERE id >= ? AND id < ?").arg(figures));
+        for (qint64 k = 0; ok && k < w; ++k) {
+          q.bindValue(0, first + (k * n + w - 1) / w);
+          q.bindValue(1, first + ((k + 1) * n + w - 1) / w);
+          ok = q.exec() && q.next();
+          if (ok) column(0);
+        }
+      } else {
+        ok = ok && select(q,
+                          QStringLiteral(
+                              "SELECT rn * ? / ? AS col, %1 FROM (SELECT row_number() OVER"
+                              " (ORDER BY ended_at, id) - 1 AS rn, * FROM games) GROUP BY col ORDER BY col")
+                              .arg(figures),
+                          {w, n});
+        while (ok && q.next()) column(1);
       }
       ok = ok && !q.lastError().isValid();
       q.finish();
