@@ -90,7 +90,7 @@ class StatsWindow : public QWidget {
   // Writes the history as CSV to file; the window says where it went, a box when it failed.
   void exportTo(const QString& file);
   // Something the player should know of the history (a damaged file moved aside): shown in
-  // the window until it is read again.
+  // the window from then on, and the history read again.
   void tell(const QString& problem);
   QLabel* lastGame() const { return lastGame_; }
   QLabel* summaryLabel() const { return summary_; }
