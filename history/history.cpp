@@ -9,12 +9,15 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <span>
 
+#include "hand_table.h"
 #include "held_file.h"
 #include "user_files.h"
 
@@ -58,7 +61,35 @@ const char* const kKeysAndKnownRecords[] = {
     "ALTER TABLE games_v2 RENAME TO games",
     "CREATE INDEX games_in_order ON games (ended_at, id)",
 };
-const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords};
+// Each game's judgement: NULL for the games kept before, and for games no judge watched. Added
+// columns: the games already there are not rewritten.
+const char* const kJudgements[] = {
+    "ALTER TABLE games ADD COLUMN judged_plays INTEGER",
+    "ALTER TABLE games ADD COLUMN best_holds INTEGER",
+    "ALTER TABLE games ADD COLUMN judged_points INTEGER",
+    "ALTER TABLE games ADD COLUMN best_expectation REAL",
+    "ALTER TABLE games ADD COLUMN skill REAL",
+    "ALTER TABLE games ADD COLUMN luck REAL",
+    // 成績's median and best walk the known scores in order instead of sorting every game.
+    "CREATE INDEX games_by_total ON games (score + final_bonus) WHERE score IS NOT NULL",
+    // And its counts and sum are kept as the games come, so that it never adds them all up.
+    // The history only ever adds games: an insert is all there is to count.
+    // Whether some game came after a game that ended later (one that waited while another
+    // program held the file): until then a game's place in the order they ended is its id's.
+    // No constraints: a figure damaged on disk must never stop a game from being kept.
+    "CREATE TABLE games_totals (games INTEGER, a_records INTEGER, known INTEGER, total_sum INTEGER,"
+    " out_of_order INTEGER)",
+    "INSERT INTO games_totals SELECT COUNT(*), IFNULL(SUM(record_kind = 'A'), 0), COUNT(score),"
+    " IFNULL(SUM(score + final_bonus), 0), (SELECT COUNT(*) > 0 FROM (SELECT id, LAG(id) OVER"
+    " (ORDER BY ended_at, id) AS before FROM games) WHERE before > id) FROM games",
+    "CREATE TRIGGER games_counted AFTER INSERT ON games BEGIN UPDATE games_totals SET games = games + 1,"
+    " a_records = a_records + (NEW.record_kind = 'A'), known = known + (NEW.score IS NOT NULL),"
+    " total_sum = total_sum + IFNULL(NEW.score + NEW.final_bonus, 0),"
+    " out_of_order = out_of_order OR NEW.id < (SELECT MAX(id) FROM games)"
+    " OR NEW.ended_at < IFNULL((SELECT ended_at FROM games WHERE id <> NEW.id ORDER BY ended_at DESC, id DESC"
+    " LIMIT 1), ''); END",
+};
+const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords, kJudgements};
 static_assert(std::size(kMigrations) == History::kSchemaVersion);
 
 // SQLite's primary result codes that matter here.
@@ -67,6 +98,38 @@ constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 constexpr char kSqliteReadOnly[] = "8";
+
+// Why SQLite failed, in the player's words, from its primary result code.
+QString reasonOf(int code) {
+  switch (code) {
+    case 3:                                                            // PERM
+    case 23: return QStringLiteral("読み書きする権限がありません。");  // AUTH
+    case 8: return QStringLiteral("読み取り専用で、書き込めません。");
+    case 10: return QStringLiteral("ディスクの読み書きに失敗しました。");
+    case 13: return QStringLiteral("ディスクの空き容量が足りません。");
+    case 14:
+      return QStringLiteral(
+          "ファイルを開けません（フォルダーに書き込めないか、同じ名前のフォルダーがあります）。");
+    case kSqliteBusy:
+    case kSqliteLocked: return QStringLiteral("他のプログラムが使っています。空きしだい記録します。");
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase: return QStringLiteral("ファイルが壊れています。");
+    default: return QStringLiteral("SQLite のエラー（番号 %1）です。").arg(code);
+  }
+}
+
+// Why a folder could not be made, in the player's words.
+QString folderReasonOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません。");
+    case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません。");
+    case EROFS: return QStringLiteral("読み取り専用のディスクです。");
+    case ENOTDIR:
+    case EEXIST: return QStringLiteral("同じ名前のファイルがあります。");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
 
 int sqliteCode(const QSqlError& error) {
   bool ok = false;
@@ -92,6 +155,39 @@ QByteArray folderOf(const QByteArray& path) {
 }
 
 QVariant nullable(bool known, const QVariant& value) { return known ? value : QVariant(); }
+
+// A game as rowAt() reads it.
+constexpr char kRowColumns[] =
+    "id, game_key, ended_at, record_kind, record_value, record_written, score, final_bonus, plays, "
+    "bonus_plays,"
+    " best_hand, judged_plays, best_holds, judged_points, best_expectation, skill, luck";
+
+HistoryRow rowAt(const QSqlQuery& q) {
+  HistoryRow row;
+  row.id = q.value(0).toLongLong();
+  row.key = q.value(1).toString();
+  row.endedAt = QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs).toUTC();
+  const QString kind = q.value(3).toString();
+  row.game.recordKind = kind.isEmpty() ? 'B' : kind.at(0).toLatin1();
+  row.game.recordValue = q.value(4).toLongLong();
+  if (!q.value(5).isNull()) row.recordWritten = q.value(5).toInt() != 0;
+  row.summaryKnown = !q.value(6).isNull();
+  row.game.score = q.value(6).toInt();
+  row.game.finalBonus = q.value(7).toInt();
+  row.game.plays = q.value(8).toInt();
+  row.game.bonusPlays = q.value(9).toInt();
+  row.game.bestHand = row.summaryKnown ? static_cast<HandRank>(q.value(10).toInt()) : HandRank::NoHand;
+  if (!q.value(11).isNull()) {
+    GameJudgement& j = row.judged.emplace();
+    j.plays = q.value(11).toInt();
+    j.bestHolds = q.value(12).toInt();
+    j.points = q.value(13).toLongLong();
+    j.bestExpectation = q.value(14).toDouble();
+    j.skill = q.value(15).toDouble();
+    j.luck = q.value(16).toDouble();
+  }
+  return row;
+}
 
 }  // namespace
 
@@ -126,8 +222,12 @@ void History::close() {
 }
 
 void History::failed(const QString& what, const QSqlError& error) {
-  problem_ = QStringLiteral("%1（%2）").arg(what, error.text());
   const int code = sqliteCode(error);
+  problem_ = QStringLiteral("成績のファイル %1。\n理由：%2").arg(what, reasonOf(code));
+  if (code != kSqliteBusy && code != kSqliteLocked && code != kSqliteCorrupt && code != kSqliteNotADatabase) {
+    problem_ += QStringLiteral("\nフォルダー %1 に書き込めるか、ディスクに空きがあるかを確かめてください。")
+                    .arg(QFile::decodeName(folderOf(path_)));
+  }
   if (code == kSqliteCorrupt || code == kSqliteNotADatabase) damaged_ = true;
   // Plain read-only (no extended reason) on a file we may write: its header claims a format no
   // SQLite has written, which is damage, not the file of some later program.
@@ -142,13 +242,16 @@ bool History::open() {
   damaged_ = false;
   newer_ = false;
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-    problem_ = QStringLiteral("SQLite のドライバー (libqt6sql6-sqlite) がありません。");
+    problem_ = QStringLiteral(
+        "SQLite のドライバー (libqt6sql6-sqlite) がないため、成績を記録できません。"
+        "このパッケージを入れると記録します。");
     return false;
   }
   const QByteArray folder = folderOf(path_);
   if (const int error = storage::makeFolders(folder.toStdString()); error != 0) {
-    problem_ = QStringLiteral("フォルダー %1 を作れません（%2）。")
-                   .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(error)));
+    problem_ = QStringLiteral(
+                   "成績のフォルダー %1 を作れません。\n理由：%2\nその場所に書き込めるかを確かめてください。")
+                   .arg(QFile::decodeName(folder), folderReasonOf(error));
     return false;
   }
   if (openFile()) return true;
@@ -168,6 +271,7 @@ bool History::openFile() {
     return false;
   }
   open_ = true;
+  checked_ = false;
   if (!prepare()) {
     db = QSqlDatabase();
     close();
@@ -202,16 +306,6 @@ bool History::prepare() {
     newer_ = true;
     return false;
   }
-  if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
-    failed(QStringLiteral("%1 を確かめられません").arg(path()), q.lastError());
-    return false;
-  }
-  if (q.value(0).toString() != QLatin1String("ok")) {
-    problem_ = QStringLiteral("%1 が壊れています（%2）。").arg(path(), q.value(0).toString());
-    damaged_ = true;
-    return false;
-  }
-  q.finish();
   // Write-ahead log: a crash at any moment leaves the file with or without the last game.
   if (!useWriteAheadLog(q) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
     failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
@@ -219,6 +313,31 @@ bool History::prepare() {
   }
   // A file already in this form is read and written as it is: no write lock needed to open it.
   return version == kSchemaVersion || migrate();
+}
+
+bool History::check() {
+  if (!open()) return false;
+  if (checked_) return true;
+  // The whole file is read: at a hundred thousand games this takes a tenth of a second or
+  // more, so it runs once per open, before the first game is written into the file (a game
+  // never goes into a damaged file, to be moved aside with it) and otherwise when the
+  // history's thread is idle, never before a read that 成績 waits for.
+  QSqlQuery q(QSqlDatabase::database(connection_, false));
+  const bool ran = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next();
+  const QString verdict = ran ? q.value(0).toString() : QString();
+  const QSqlError error = q.lastError();
+  q.finish();
+  if (!ran) {
+    failed(QStringLiteral("%1 を確かめられません").arg(path()), error);
+    return damaged_ && startAfresh();
+  }
+  if (verdict != QLatin1String("ok")) {
+    problem_ = QStringLiteral("成績のファイル %1 が壊れています（%2）。").arg(path(), verdict);
+    damaged_ = true;
+    return startAfresh();
+  }
+  checked_ = true;
+  return true;
 }
 
 bool History::useWriteAheadLog(QSqlQuery& q) {
@@ -296,9 +415,9 @@ void History::moveAside() {
   problem_ += QStringLiteral("\n壊れたファイルは %1 に移し、新しい成績を始めます。").arg(movedAside_);
 }
 
-bool History::add(const HistoryRow& row) {
+bool History::add(const HistoryRow& row, qint64* id) {
   busy_ = false;
-  if (!open()) return false;
+  if (!check()) return false;
   const auto insert = [&] {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
@@ -306,10 +425,13 @@ bool History::add(const HistoryRow& row) {
       failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
       return false;
     }
-    q.prepare(
+    // A schema SQLite cannot read (its text damaged) fails here, with its reason.
+    const bool prepared = q.prepare(
         QStringLiteral("INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
-                       " score, final_bonus, plays, bonus_plays, best_hand)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_key) DO NOTHING"));
+                       " score, final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds,"
+                       " judged_points, best_expectation, skill, luck)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT (game_key) DO NOTHING"));
     const bool known = row.summaryKnown;
     q.addBindValue(row.key.isEmpty() ? QVariant() : QVariant(row.key));
     q.addBindValue(row.endedAt.toUTC().toString(Qt::ISODateWithMs));
@@ -321,11 +443,27 @@ bool History::add(const HistoryRow& row) {
     q.addBindValue(nullable(known, row.game.plays));
     q.addBindValue(nullable(known, row.game.bonusPlays));
     q.addBindValue(nullable(known, rankNumber(row.game.bestHand)));
+    const GameJudgement judged = row.judged.value_or(GameJudgement{});
+    q.addBindValue(nullable(row.judged.has_value(), judged.plays));
+    q.addBindValue(nullable(row.judged.has_value(), judged.bestHolds));
+    q.addBindValue(nullable(row.judged.has_value(), static_cast<qlonglong>(judged.points)));
+    q.addBindValue(nullable(row.judged.has_value(), judged.bestExpectation));
+    q.addBindValue(nullable(row.judged.has_value(), judged.skill));
+    q.addBindValue(nullable(row.judged.has_value(), judged.luck));
+    if (!prepared) {
+      failed(QStringLiteral("%1 に記録できません").arg(path()), q.lastError());
+      // The game's own statement fails on a schema of this version only where its text is
+      // damaged (a changed name reads as another table or column).
+      if (!busy_) damaged_ = true;
+      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+      return false;
+    }
     if (!q.exec()) {
       failed(QStringLiteral("%1 に記録できません").arg(path()), q.lastError());
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
       return false;
     }
+    if (id != nullptr) *id = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : 0;
     QSqlQuery commit(db);
     if (!commit.exec(QStringLiteral("COMMIT"))) {
       failed(QStringLiteral("%1 に記録できません").arg(path()), commit.lastError());
@@ -339,64 +477,281 @@ bool History::add(const HistoryRow& row) {
   return damaged_ && startAfresh() && insert();
 }
 
-std::optional<QVector<HistoryRow>> History::read() {
+template <typename Work>
+auto History::withFile(Work work) -> decltype(work()) {
   busy_ = false;
   if (!open()) return std::nullopt;
-  const auto select = [&]() -> std::optional<QVector<HistoryRow>> {
+  if (auto result = work()) return result;
+  // Damage found only now: what is asked comes from a fresh file, the damaged one aside.
+  if (damaged_ && startAfresh()) return work();
+  return std::nullopt;
+}
+
+namespace {
+
+// Runs a query that only reads; false when it failed, also half way through its rows (a page
+// found damaged), which is then a failed read, not fewer games.
+bool select(QSqlQuery& q, const QString& sql, const QVariantList& values = {}) {
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) return false;
+  for (const QVariant& v : values) q.addBindValue(v);
+  return q.exec();
+}
+
+}  // namespace
+
+std::optional<QVector<HistoryRow>> History::read() {
+  return withFile([&]() -> std::optional<QVector<HistoryRow>> {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT game_key, ended_at, record_kind, record_value, record_written, score, final_bonus, plays,"
-            " bonus_plays, best_hand FROM games ORDER BY ended_at, id"))) {
-      failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
-      return std::nullopt;
-    }
     QVector<HistoryRow> out;
-    while (q.next()) {
-      HistoryRow row;
-      row.key = q.value(0).toString();
-      row.endedAt = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toUTC();
-      const QString kind = q.value(2).toString();
-      row.game.recordKind = kind.isEmpty() ? 'B' : kind.at(0).toLatin1();
-      row.game.recordValue = q.value(3).toLongLong();
-      if (!q.value(4).isNull()) row.recordWritten = q.value(4).toInt() != 0;
-      row.summaryKnown = !q.value(5).isNull();
-      row.game.score = q.value(5).toInt();
-      row.game.finalBonus = q.value(6).toInt();
-      row.game.plays = q.value(7).toInt();
-      row.game.bonusPlays = q.value(8).toInt();
-      row.game.bestHand = row.summaryKnown ? static_cast<HandRank>(q.value(9).toInt()) : HandRank::NoHand;
-      out.push_back(row);
+    if (select(
+            q,
+            QStringLiteral("SELECT %1 FROM games ORDER BY ended_at, id").arg(QLatin1String(kRowColumns)))) {
+      while (q.next()) out.push_back(rowAt(q));
     }
-    // A step that fails half way (a page found damaged) is a failed read, not fewer games.
     if (q.lastError().isValid()) {
       failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
       return std::nullopt;
     }
     return out;
-  };
-  if (auto rows = select()) return rows;
-  if (damaged_ && startAfresh()) return select();
-  return std::nullopt;
+  });
+}
+
+bool History::totalsInto(QSqlQuery& q, HistoryTotals& totals) {
+  // The counts as kept; the ends from the scores' index.
+  if (!select(q, QStringLiteral("SELECT games, a_records, known, total_sum,"
+                                " (SELECT MAX(score + final_bonus) FROM games WHERE score IS NOT NULL),"
+                                " (SELECT MIN(score + final_bonus) FROM games WHERE score IS NOT NULL)"
+                                " FROM games_totals")) ||
+      !q.next())
+    return false;
+  totals.games = q.value(0).toInt();
+  totals.aRecords = q.value(1).toInt();
+  totals.bRecords = totals.games - totals.aRecords;
+  totals.known = q.value(2).toInt();
+  totals.sum = q.value(3).toLongLong();
+  totals.best = q.value(4).toLongLong();
+  totals.lowest = q.value(5).toLongLong();
+  q.finish();
+  return true;
+}
+
+bool History::medianInto(QSqlQuery& q, HistoryTotals& totals) {
+  totals.median = 0.0;
+  if (totals.known == 0) return true;
+  // The middle one, or the two middle ones, of the known scores in order.
+  if (!select(q,
+              QStringLiteral("SELECT score + final_bonus FROM games WHERE score IS NOT NULL"
+                             " ORDER BY score + final_bonus LIMIT ? OFFSET ?"),
+              {2 - totals.known % 2, (totals.known - 1) / 2}))
+    return false;
+  double sum = 0.0;
+  int n = 0;
+  for (; q.next(); ++n) sum += q.value(0).toDouble();
+  if (q.lastError().isValid()) return false;
+  totals.median = n == 0 ? 0.0 : sum / n;
+  q.finish();
+  return true;
+}
+
+bool History::pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page) {
+  const QString columns = QLatin1String(kRowColumns);
+  // One more than asked: whether an older game is left comes with the page.
+  const bool ok =
+      after.endedAt.isEmpty()
+          ? select(
+                q,
+                QStringLiteral("SELECT %1 FROM games ORDER BY ended_at DESC, id DESC LIMIT ?").arg(columns),
+                {count + 1})
+          : select(q,
+                   QStringLiteral("SELECT %1 FROM games WHERE (ended_at, id) < (?, ?)"
+                                  " ORDER BY ended_at DESC, id DESC LIMIT ?")
+                       .arg(columns),
+                   {after.endedAt, after.id, count + 1});
+  if (!ok) return false;
+  page = HistoryPage{};
+  page.next = after;
+  while (q.next()) {
+    if (page.rows.size() == count) break;
+    page.rows.push_back(rowAt(q));
+    page.next = {q.value(2).toString(), page.rows.back().id};
+  }
+  page.end = page.rows.size() < count || !q.isValid();
+  if (q.lastError().isValid()) return false;
+  q.finish();
+  return true;
+}
+
+template <typename T, typename Read>
+std::optional<T> History::inOneRead(Read read) {
+  return withFile([&]() -> std::optional<T> {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    // One read transaction: every figure is of the same games, whatever lands meanwhile.
+    T out{};
+    const bool ok = q.exec(QStringLiteral("BEGIN")) && read(q, out);
+    const QSqlError error = q.lastError();
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), error);
+      return std::nullopt;
+    }
+    return out;
+  });
+}
+
+std::optional<HistoryOverview> History::overview(int pageSize) {
+  return inOneRead<HistoryOverview>([&](QSqlQuery& q, HistoryOverview& o) {
+    return totalsInto(q, o.totals) && medianInto(q, o.totals) && pageInto(q, {}, pageSize, o.newest);
+  });
+}
+
+int bandOf(qint64 total, qint64 low, double width) {
+  int band = 0;
+  while (band < 9 && static_cast<double>(total) >= static_cast<double>(low) + (band + 1) * width) ++band;
+  return band;
+}
+
+std::optional<HistoryCharts> History::charts(int columns) {
+  return inOneRead<HistoryCharts>([&](QSqlQuery& q, HistoryCharts& c) {
+    bool ok = true;
+    // Counts and ends from the indexes alone.
+    const auto one = [&](const QString& sql) {
+      ok = ok && select(q, sql) && q.next();
+      const QVariant v = ok ? q.value(0) : QVariant();
+      q.finish();
+      return v;
+    };
+    c.games = one(QStringLiteral("SELECT COUNT(*) FROM games")).toInt();
+    c.known = one(QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL")).toInt();
+    c.lowest = one(QStringLiteral("SELECT MIN(score + final_bonus) FROM games WHERE score IS NOT NULL"))
+                   .toLongLong();
+    c.best = one(QStringLiteral("SELECT MAX(score + final_bonus) FROM games WHERE score IS NOT NULL"))
+                 .toLongLong();
+    if (ok && c.games > 0) {
+      // Each game's place in the order they ended, scaled to the columns: every column holds a
+      // game, and a column of many games is their lowest and highest. Where the games came in
+      // the order they ended, one after another, that place is the id's, and each column is a
+      // range of ids read in the file's own order; else the games are numbered first.
+      const bool inOrder =
+          one(QStringLiteral("SELECT NOT out_of_order AND (SELECT MAX(id) - MIN(id) + 1 FROM games) = games"
+                             " FROM games_totals"))
+              .toBool();
+      const qint64 first = one(QStringLiteral("SELECT MIN(id) FROM games")).toLongLong();
+      const QString figures = QStringLiteral(
+          "COUNT(score), MIN(score + final_bonus), MAX(score + final_bonus), COUNT(luck), MIN(luck), "
+          "MAX(luck),"
+          " TOTAL(judged_plays), TOTAL(best_holds)");
+      const qint64 n = c.games;
+      const qint64 w = std::min(columns, c.games);
+      const auto column = [&](int at) {
+        c.columns.push_back({q.value(at).toInt(), q.value(at + 1).toLongLong(), q.value(at + 2).toLongLong(),
+                             q.value(at + 3).toInt(), q.value(at + 4).toDouble(), q.value(at + 5).toDouble(),
+                             q.value(at + 6).toLongLong(), q.value(at + 7).toLongLong()});
+      };
+      if (inOrder) {
+        // Column k holds the places from ⌈k·n/w⌉ up to ⌈(k+1)·n/w⌉.
+        ok = ok && q.prepare(QStringLiteral("SELECT %1 FROM games WHERE id >= ? AND id < ?").arg(figures));
+        for (qint64 k = 0; ok && k < w; ++k) {
+          q.bindValue(0, first + (k * n + w - 1) / w);
+          q.bindValue(1, first + ((k + 1) * n + w - 1) / w);
+          ok = q.exec() && q.next();
+          if (ok) column(0);
+        }
+      } else {
+        ok = ok && select(q,
+                          QStringLiteral(
+                              "SELECT rn * ? / ? AS col, %1 FROM (SELECT row_number() OVER"
+                              " (ORDER BY ended_at, id) - 1 AS rn, * FROM games) GROUP BY col ORDER BY col")
+                              .arg(figures),
+                          {w, n});
+        while (ok && q.next()) column(1);
+      }
+      ok = ok && !q.lastError().isValid();
+      q.finish();
+    }
+    // The bands by their boundaries: a count of the scores below each, from the index of the
+    // scores alone, without working anything out for each game.
+    int below = 0;
+    for (std::size_t k = 1; ok && c.known > 0 && k <= c.bands.size(); ++k) {
+      const int upTo =
+          k == c.bands.size()
+              ? c.known
+              : one(QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL AND"
+                                   " score + final_bonus < %1")
+                        .arg(static_cast<double>(c.bandLow()) + static_cast<double>(k) * c.bandWidth(), 0,
+                             'g', 17))
+                    .toInt();
+      c.bands[k - 1] = upTo - below;
+      below = upTo;
+    }
+    return ok;
+  });
+}
+
+std::optional<HistoryPage> History::page(const HistoryCursor& after, int count) {
+  return withFile([&]() -> std::optional<HistoryPage> {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    HistoryPage page;
+    if (pageInto(q, after, count, page)) return page;
+    failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
+    return std::nullopt;
+  });
+}
+
+std::optional<double> History::median() {
+  // The count and the middle from one moment: a game landing between them would move it.
+  const auto totals = inOneRead<HistoryTotals>(
+      [&](QSqlQuery& q, HistoryTotals& t) { return totalsInto(q, t) && medianInto(q, t); });
+  if (!totals) return std::nullopt;
+  return totals->median;
 }
 
 QVector<HistoryRow> History::rows() { return read().value_or(QVector<HistoryRow>{}); }
 
-QString csvOf(const QVector<HistoryRow>& rows) {
-  QString csv = QStringLiteral(
+QString handName(HandRank rank) {
+  if (rank >= HandRank::NoHand) return QStringLiteral("役なし");
+  const std::string_view text = handRow(rank).text;
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString localTimeWithOffset(const QDateTime& at) {
+  const QDateTime local = at.toLocalTime();
+  return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// The first ten columns are those of the first exports, in their order, for the readers that
+// rely on them; what came later follows them.
+QString csvHeader() {
+  return QStringLiteral(
       "ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,best_hand,"
-      "record_written\r\n");
-  for (const HistoryRow& r : rows) {
-    // A part not known stays empty, never a made-up 0.
-    const auto known = [&](qint64 value) { return r.summaryKnown ? QString::number(value) : QString(); };
-    csv += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10\r\n")
-               .arg(r.endedAt.toUTC().toString(Qt::ISODateWithMs))
-               .arg(QChar::fromLatin1(r.game.recordKind))
-               .arg(r.game.recordValue)
-               .arg(known(r.game.score), known(r.game.finalBonus), known(r.total()), known(r.game.plays),
-                    known(r.game.bonusPlays), known(rankNumber(r.game.bestHand)))
-               .arg(r.recordWritten ? QString::number(*r.recordWritten ? 1 : 0) : QString());
-  }
+      "record_written,ended_at,best_hand_name,skill,luck,accuracy\r\n");
+}
+
+QString csvLine(const HistoryRow& r) {
+  // A part not known stays empty, never a made-up 0.
+  const auto known = [&](qint64 value) { return r.summaryKnown ? QString::number(value) : QString(); };
+  const auto judged = [&](double value, int decimals) {
+    return r.judged ? QString::number(value, 'f', decimals) : QString();
+  };
+  const GameJudgement j = r.judged.value_or(GameJudgement{});
+  // A hand name never holds a comma or a quote: no field needs quoting.
+  return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,")
+             .arg(r.endedAt.toUTC().toString(Qt::ISODateWithMs))
+             .arg(QChar::fromLatin1(r.game.recordKind))
+             .arg(r.game.recordValue)
+             .arg(known(r.game.score), known(r.game.finalBonus), known(r.total()), known(r.game.plays),
+                  known(r.game.bonusPlays), known(rankNumber(r.game.bestHand)))
+             .arg(r.recordWritten ? QString::number(*r.recordWritten ? 1 : 0) : QString()) +
+         QStringLiteral("%1,%2,%3,%4,%5\r\n")
+             .arg(localTimeWithOffset(r.endedAt), r.summaryKnown ? handName(r.game.bestHand) : QString(),
+                  judged(j.skill, 2), judged(j.luck, 2), judged(j.accuracy(), 4));
+}
+
+QString csvOf(const QVector<HistoryRow>& rows) {
+  QString csv = csvHeader();
+  for (const HistoryRow& r : rows) csv += csvLine(r);
   return csv;
 }
 

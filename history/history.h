@@ -12,8 +12,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <algorithm>
+#include <array>
 #include <optional>
 
+#include "judge.h"
 #include "port.h"
 
 class QSqlError;
@@ -26,18 +29,82 @@ struct HistoryRow {
   GameSummary game;   // the record always; the rest only when summaryKnown
   // The game's own key: a game handed in twice lands once. Empty for games kept before keys.
   QString key{};
+  // The game's place in the file: 0 until it is there.
+  qint64 id = 0;
   // False when the program ended after the game's record went to the results file but before
   // the game reported the rest (its score, final bonus, plays and best hand).
   bool summaryKnown = true;
   // Whether the record is in the results file: written, the write failed, or not known (games
   // kept before this was, and a program ended in the middle of the write).
   std::optional<bool> recordWritten{};
+  // 腕, 運 and the hold accuracy of the game's plays; none for games kept before they were
+  // judged, and for a game no judge watched.
+  std::optional<GameJudgement> judged{};
   qint64 total() const { return qint64{game.score} + game.finalBonus; }
 };
 
+// What 成績 shows of the whole history, worked out by SQLite without reading every game.
+struct HistoryTotals {
+  int games = 0;
+  int aRecords = 0;
+  int bRecords = 0;
+  int known = 0;  // games whose score is known: best, lowest, mean and median count these only
+  qint64 best = 0;
+  qint64 lowest = 0;
+  qint64 sum = 0;
+  double median = 0.0;
+  double mean() const { return known == 0 ? 0.0 : static_cast<double>(sum) / known; }
+};
+
+// The games of one pixel column of the charts, oldest column first.
+struct HistoryColumn {
+  int known = 0;  // games with a known score
+  qint64 lowest = 0;
+  qint64 highest = 0;
+  int judged = 0;  // games with a judgement
+  double luckLowest = 0.0;
+  double luckHighest = 0.0;
+  qint64 plays = 0;  // the judged games' plays and best holds
+  qint64 bestHolds = 0;
+};
+
+// Where a page of games newest first ends: the next page starts after it.
+struct HistoryCursor {
+  QString endedAt;  // as the file has it; empty: before the newest game
+  qint64 id = 0;
+};
+
+struct HistoryPage {
+  QVector<HistoryRow> rows;  // newest first
+  HistoryCursor next;
+  bool end = false;  // no older game
+};
+
+// What 成績 shows first: the totals and the newest games.
+struct HistoryOverview {
+  HistoryTotals totals;
+  HistoryPage newest;
+};
+
+// The pictures: a range per column over the games in the order they ended, and the known
+// scores in ten bands of equal width from min(0, lowest) to the best.
+struct HistoryCharts {
+  int games = 0;
+  int known = 0;
+  qint64 best = 0;
+  qint64 lowest = 0;
+  QVector<HistoryColumn> columns;
+  std::array<int, 10> bands{};
+  qint64 bandLow() const { return std::min<qint64>(0, lowest); }
+  qint64 bandHigh() const { return std::max(best, bandLow() + 1); }
+  double bandWidth() const { return static_cast<double>(bandHigh() - bandLow()) / bands.size(); }
+};
+// The band of a score: how many of the boundaries low + k × width (k = 1 … 9) it reaches.
+int bandOf(qint64 total, qint64 low, double width);
+
 class History final {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
   // A wait for another game writing at the same moment, in ms.
   static constexpr int kBusyTimeout = 5000;
   static constexpr char kFileName[] = "history.sqlite";
@@ -60,6 +127,9 @@ class History final {
   // Japanese, with the path. Tried again at every call: a lock passes, a folder may come.
   bool open();
   bool isOpen() const { return open_; }
+  // Opens the file and, once per open, checks it whole; a damaged file is moved aside and a
+  // fresh one started. Done before the first game is added; reads do without it.
+  bool check();
   // The last failure was another program holding the file: a later call may well succeed.
   bool busy() const { return busy_; }
   // The file belongs to a newer game: left as it is, never written.
@@ -73,12 +143,21 @@ class History final {
   // How many damaged files this history has moved aside.
   int movesAside() const { return movesAside_; }
   // One transaction; false (and problem() set) when it did not land. A row whose key is
-  // already there is taken as landed.
-  bool add(const HistoryRow& row);
+  // already there is taken as landed; `id`, when given, gets the game's place in the file, or
+  // 0 for a game that was there already.
+  bool add(const HistoryRow& row, qint64* id = nullptr);
   // Every game in the order they ended; nothing when the file could not be read.
   std::optional<QVector<HistoryRow>> read();
   // read(), or no rows.
   QVector<HistoryRow> rows();
+  // The totals and the newest `pageSize` games, from one moment of the file.
+  std::optional<HistoryOverview> overview(int pageSize);
+  // The charts in at most `columns` columns, from one moment of the file.
+  std::optional<HistoryCharts> charts(int columns);
+  // Up to `count` games older than `after`, newest first.
+  std::optional<HistoryPage> page(const HistoryCursor& after, int count);
+  // The median of the known scores, 0 for none.
+  std::optional<double> median();
   // Every row as CSV with a header line, into a new file renamed over `file` only once whole;
   // false, with `file` untouched, when the history could not be read or the file not written.
   bool exportCsv(const QString& file);
@@ -88,6 +167,16 @@ class History final {
   bool prepare();
   bool useWriteAheadLog(QSqlQuery& q);
   bool migrate();
+  // Runs `work` on the open file; a file found damaged on the way is moved aside and `work`
+  // runs once more on the fresh one.
+  template <typename Work>
+  auto withFile(Work work) -> decltype(work());
+  // Runs `read(query, out)` in one read transaction of the file.
+  template <typename T, typename Read>
+  std::optional<T> inOneRead(Read read);
+  bool totalsInto(QSqlQuery& q, HistoryTotals& totals);
+  bool medianInto(QSqlQuery& q, HistoryTotals& totals);
+  bool pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page);
   // Sets the problem for a failed step; a damaged file or a lock is noted for the caller.
   void failed(const QString& what, const QSqlError& error);
   // Moves a damaged file aside and opens a fresh one; false when that did not work either.
@@ -99,6 +188,7 @@ class History final {
   int busyTimeout_;
   QString connection_;
   bool open_ = false;
+  bool checked_ = false;
   bool damaged_ = false;
   bool busy_ = false;
   bool newer_ = false;
@@ -107,6 +197,13 @@ class History final {
   int movesAside_ = 0;
 };
 
+// The games as CSV, a header line first: the columns of the first exports in their order
+// (the time in UTC), then the time in local time with its offset, the best hand's name, 腕, 運
+// and the hold accuracy (empty for games not judged).
 QString csvOf(const QVector<HistoryRow>& rows);
+// A hand's name as the game shows it; 役なし for none.
+QString handName(HandRank rank);
+// A moment in the player's local time with its offset: 2026-12-14T15:04:05+09:00.
+QString localTimeWithOffset(const QDateTime& at);
 
 }  // namespace ayaboshi

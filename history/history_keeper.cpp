@@ -37,6 +37,15 @@ QByteArray entryText(const HistoryRow& row) {
     o[QStringLiteral("bonus_plays")] = row.game.bonusPlays;
     o[QStringLiteral("best_hand")] = rankNumber(row.game.bestHand);
   }
+  if (row.judged) {
+    const GameJudgement& j = *row.judged;
+    o[QStringLiteral("judged")] = QJsonObject{{QStringLiteral("plays"), j.plays},
+                                              {QStringLiteral("best_holds"), j.bestHolds},
+                                              {QStringLiteral("points"), QString::number(j.points)},
+                                              {QStringLiteral("best_expectation"), j.bestExpectation},
+                                              {QStringLiteral("skill"), j.skill},
+                                              {QStringLiteral("luck"), j.luck}};
+  }
   return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -66,7 +75,35 @@ std::optional<HistoryRow> rowOf(const QByteArray& text) {
     row.game.bonusPlays = o.value(QStringLiteral("bonus_plays")).toInt();
     row.game.bestHand = static_cast<HandRank>(o.value(QStringLiteral("best_hand")).toInt());
   }
+  if (const QJsonValue judged = o.value(QStringLiteral("judged")); judged.isObject()) {
+    const QJsonObject j = judged.toObject();
+    GameJudgement& g = row.judged.emplace();
+    g.plays = j.value(QStringLiteral("plays")).toInt();
+    g.bestHolds = j.value(QStringLiteral("best_holds")).toInt();
+    g.points = j.value(QStringLiteral("points")).toString().toLongLong();
+    g.bestExpectation = j.value(QStringLiteral("best_expectation")).toDouble();
+    g.skill = j.value(QStringLiteral("skill")).toDouble();
+    g.luck = j.value(QStringLiteral("luck")).toDouble();
+  }
   return row;
+}
+
+// Writes a game's file in the pending folder, in place of its earlier version, and holds it;
+// false when it could not be written.
+bool writeEntry(storage::Folder& folder, const QByteArray& pendingPath, const HistoryRow& row,
+                const QByteArray& name, std::shared_ptr<storage::HeldFile>& held) {
+  if (!folder.valid() || folder.removed()) {
+    if (storage::makeFolders(pendingPath.toStdString()) == 0)
+      folder = storage::Folder::open(pendingPath.toStdString());
+  }
+  int fd = -1;
+  const QByteArray text = entryText(row);
+  const WriteError error = storage::replaceFileAtomically(
+      folder, name.toStdString(), std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+      {.keepLocked = &fd});
+  if (error != WriteError::None) return false;
+  held = std::make_shared<storage::HeldFile>(fd);  // and the previous version's goes
+  return true;
 }
 
 QByteArray entryName(const HistoryRow& row) {
@@ -111,11 +148,38 @@ class HistoryWorker : public QObject {
     save();
     HistoryRead result;
     result.rows = history().read();
-    result.problem = history().problem();
-    result.busy = history().busy();
-    result.waiting = static_cast<int>(queue_.size());
-    afterUse(!result.rows);
-    QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result] { emit keeper->rowsRead(result); });
+    answer(result, !result.rows, &HistoryKeeper::rowsRead);
+    checkWhenIdle();
+  }
+
+  void overview(int columns, int pageSize) {
+    save();
+    HistoryRead result;
+    result.overview = history().overview(pageSize);
+    answer(result, !result.overview, &HistoryKeeper::overviewRead);
+    // The pictures after the figures and the table: those show while these are worked out.
+    if (result.overview) {
+      const std::optional<HistoryCharts> charts = history().charts(columns);
+      afterUse(!charts);
+      if (charts)
+        QMetaObject::invokeMethod(keeper_, [keeper = keeper_, c = *charts] { emit keeper->chartsRead(c); });
+    }
+    checkWhenIdle();
+  }
+
+  void page(const HistoryCursor& after, int count) {
+    const std::optional<HistoryPage> page = history().page(after, count);
+    afterUse(!page);
+    QMetaObject::invokeMethod(keeper_,
+                              [keeper = keeper_, after, page] { emit keeper->pageRead(after, page); });
+    checkWhenIdle();
+  }
+
+  void median() {
+    const std::optional<double> median = history().median();
+    afterUse(!median);
+    if (median)
+      QMetaObject::invokeMethod(keeper_, [keeper = keeper_, m = *median] { emit keeper->medianRead(m); });
   }
 
   void exportCsv(const QString& file) {
@@ -136,6 +200,25 @@ class HistoryWorker : public QObject {
   }
 
  private:
+  void answer(HistoryRead& result, bool failed, void (HistoryKeeper::*signal)(const HistoryRead&)) {
+    result.problem = history().problem();
+    result.busy = history().busy();
+    result.waiting = static_cast<int>(queue_.size());
+    afterUse(failed);
+    QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result, signal] { emit(keeper->*signal)(result); });
+  }
+
+  // The file's whole check, after what was asked has been answered: a read never waits for it.
+  void checkWhenIdle() {
+    if (checkQueued_) return;
+    checkQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      checkQueued_ = false;
+      if (history_ == nullptr || !history_->isOpen()) return;
+      afterUse(!history_->check());
+    });
+  }
+
   History& history() {
     if (!history_) history_ = std::make_unique<History>(path_, options_.busyTimeout);
     return *history_;
@@ -160,11 +243,19 @@ class HistoryWorker : public QObject {
   bool saveQueue(int& landed) {
     while (!queue_.empty()) {
       PendingGame& game = queue_.front();
-      if (!history().add(game.row)) return false;
+      if (!land(game.row)) return false;
       if (game.held) game.held->removeIfStillAt((pendingPath_ + '/' + game.name).toStdString());
       queue_.pop_front();
       ++landed;
     }
+    return true;
+  }
+
+  // Adds a game; one that was not in the file yet is told of with its place there.
+  bool land(HistoryRow row) {
+    if (!history().add(row, &row.id)) return false;
+    if (row.id != 0)
+      QMetaObject::invokeMethod(keeper_, [keeper = keeper_, row] { emit keeper->landed(row); });
     return true;
   }
 
@@ -184,7 +275,7 @@ class HistoryWorker : public QObject {
                  .arg(QFile::decodeName(QByteArray::fromStdString(file))));
         continue;
       }
-      if (!history().add(*row)) return false;
+      if (!land(*row)) return false;
       held.removeIfStillAt(file);
       ++landed;
     }
@@ -216,6 +307,7 @@ class HistoryWorker : public QObject {
   std::unique_ptr<History> history_;
   std::deque<PendingGame> queue_;
   int toldMoves_ = 0;
+  bool checkQueued_ = false;
   QString toldProblem_;
 };
 
@@ -250,19 +342,7 @@ HistoryKeeper::~HistoryKeeper() {
 QString HistoryKeeper::path() const { return QFile::decodeName(folder_ + '/' + History::kFileName); }
 
 void HistoryKeeper::keep(Coming& game) {
-  if (!pending_.valid() || pending_.removed()) {
-    if (storage::makeFolders(pendingPath_.toStdString()) == 0)
-      pending_ = storage::Folder::open(pendingPath_.toStdString());
-  }
-  int fd = -1;
-  const QByteArray text = entryText(game.row);
-  const WriteError error = storage::replaceFileAtomically(
-      pending_, game.name.toStdString(),
-      std::string_view(text.constData(), static_cast<std::size_t>(text.size())), {.keepLocked = &fd});
-  if (error == WriteError::None) {
-    game.held = std::make_shared<storage::HeldFile>(fd);  // and the previous version's goes
-    return;
-  }
+  if (writeEntry(pending_, pendingPath_, game.row, game.name, game.held)) return;
   if (!toldUnkept_) {
     toldUnkept_ = true;
     emit problem(
@@ -289,12 +369,13 @@ void HistoryKeeper::recordWritten(bool written) {
   keep(*coming_);
 }
 
-void HistoryKeeper::gameEnded(const GameSummary& game) {
+void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgement> judged) {
   if (!coming_) recordComing(game.recordKind, game.recordValue);
   Coming ended = std::move(*coming_);
   coming_.reset();
   ended.row.game = game;
   ended.row.summaryKnown = true;
+  ended.row.judged = judged;
   keep(ended);
   handOver(std::move(ended));
 }
@@ -318,6 +399,19 @@ void HistoryKeeper::handOver(Coming game) {
 
 void HistoryKeeper::read() {
   QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->read(); });
+}
+
+void HistoryKeeper::readOverview(int columns, int pageSize) {
+  QMetaObject::invokeMethod(worker_,
+                            [worker = worker_, columns, pageSize] { worker->overview(columns, pageSize); });
+}
+
+void HistoryKeeper::readPage(const HistoryCursor& after, int count) {
+  QMetaObject::invokeMethod(worker_, [worker = worker_, after, count] { worker->page(after, count); });
+}
+
+void HistoryKeeper::readMedian() {
+  QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->median(); });
 }
 
 void HistoryKeeper::exportCsv(const QString& file) {

@@ -26,6 +26,7 @@ class HistoryWorker;
 
 struct HistoryRead {
   std::optional<QVector<HistoryRow>> rows;  // none: the history could not be read
+  std::optional<HistoryOverview> overview;  // of readOverview(), in place of the rows
   QString problem;                          // why, or the last thing that went wrong
   bool busy = false;                        // another program holds the file
   int waiting = 0;                          // games handed in and not in the file yet
@@ -57,13 +58,21 @@ class HistoryKeeper final : public QObject {
   void recordComing(char kind, int64_t value);
   // How that write went.
   void recordWritten(bool written);
-  // The game's own report, after its record: it goes to the history.
-  void gameEnded(const GameSummary& game);
+  // The game's own report, after its record, with its judgement when a judge watched it: it
+  // goes to the history.
+  void gameEnded(const GameSummary& game, std::optional<GameJudgement> judged = std::nullopt);
   // A whole game at once (a record that came, was written or not, and the report).
   void add(const HistoryRow& row);
 
   // Reads every game (after landing the waiting ones): rowsRead follows.
   void read();
+  // What 成績 shows, without reading every game (after landing the waiting ones): overviewRead
+  // follows, then chartsRead when the history could be read.
+  void readOverview(int columns, int pageSize);
+  // The games older than `after`, newest first: pageRead follows.
+  void readPage(const HistoryCursor& after, int count);
+  // The median of the known scores: medianRead follows (nothing when it cannot be read).
+  void readMedian();
   // Writes every game as CSV to file: exported follows. An existing file is replaced only by a
   // complete export.
   void exportCsv(const QString& file);
@@ -74,8 +83,14 @@ class HistoryKeeper final : public QObject {
  signals:
   void rowsRead(const ayaboshi::HistoryRead& read);
   void exported(const QString& file, bool ok, const QString& problem);
+  void overviewRead(const ayaboshi::HistoryRead& read);
+  void chartsRead(const ayaboshi::HistoryCharts& charts);
+  void pageRead(const ayaboshi::HistoryCursor& after, const std::optional<ayaboshi::HistoryPage>& page);
+  void medianRead(double median);
   // Games landed in the history.
   void saved();
+  // Each game as it landed, with its place in the file, in the order they landed.
+  void landed(const ayaboshi::HistoryRow& row);
   // Something the player should hear of: a damaged file moved aside, a file this game cannot
   // use, games that cannot be kept on disk.
   void problem(const QString& text);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures from the real windows, drawn offscreen: a seeded game held
-# mid-play, its result, the final-bonus window after its reveal, and a sheet of every card.
+# mid-play, its result, the final-bonus window after its reveal, 成績 (with judged games at
+# 100 % and 200 % too), and a sheet of every card.
 # Sets up (packages, build) first, like play.sh.
 #
 #   scripts/screenshots.sh [OUTDIR]                    default: docs/screenshots
@@ -16,4 +17,14 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
 fi
 
 "$top/scripts/setup.sh"
-QT_QPA_PLATFORM=offscreen "${AYABOSHI_BUILD_DIR:-$top/build}/ui/ayaboshi-screenshots" "$out"
+shots=${AYABOSHI_BUILD_DIR:-$top/build}/ui/ayaboshi-screenshots
+# A screen larger than the offscreen default: 成績 shows at its own size, at 200 % too.
+screen="offscreen:configfile=$top/tools/screenshots/screen_2560x1600.json"
+QT_QPA_PLATFORM=$screen "$shots" "$out"
+if [ -z "${QT_SCALE_FACTOR:-}" ]; then
+  # 成績 with judged games at 200 % beside the pictures at 100 %.
+  x2=$(mktemp -d)
+  QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=$screen "$shots" "$x2" >/dev/null
+  cp "$x2/stats-judged@2x.png" "$out/"
+  rm -rf "$x2"
+fi

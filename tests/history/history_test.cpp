@@ -30,10 +30,13 @@
 
 #include "history.h"
 #include "history_keeper.h"
+#include "statistics.h"
 
 extern char** environ;
 
 using namespace ayaboshi;
+
+Q_DECLARE_METATYPE(ayaboshi::HistoryRow)
 
 namespace {
 
@@ -105,6 +108,137 @@ GameSummary gameWorth(qint64 value) {
   game.bonusPlays = 10;
   game.bestHand = HandRank::PieDay;
   return game;
+}
+
+GameJudgement aJudgement() {
+  GameJudgement j;
+  j.plays = 11;
+  j.bestHolds = 9;
+  j.points = 123456789012;
+  j.bestExpectation = 1234.0625;
+  j.skill = -17.333333333333332;
+  j.luck = 0.1 + 0.2;
+  return j;
+}
+
+bool sameJudgement(const std::optional<GameJudgement>& a, const std::optional<GameJudgement>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->plays == b->plays && a->bestHolds == b->bestHolds && a->points == b->points &&
+         a->bestExpectation == b->bestExpectation && a->skill == b->skill && a->luck == b->luck;
+}
+
+// The i-th game of an old history made by makeOldHistory().
+struct OldGame {
+  QDateTime endedAt;
+  char kind;
+  qint64 value;
+  int score;
+  bool known;  // the second version's games known only by their record have no score
+  std::optional<bool> written;
+  QString key;
+};
+OldGame oldGame(int i) {
+  const std::optional<bool> written = i % 3 == 0 ? std::nullopt : std::optional<bool>(i % 3 == 1);
+  return {QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(qint64{i} * 1001),
+          i % 7 == 0 ? 'A' : 'B',
+          qint64{i} * 1000003,
+          i * 17,
+          i % 5 != 0,
+          written,
+          i % 2 == 0 ? QString() : QStringLiteral("key-%1").arg(i)};
+}
+
+// A history file as an older game left it, with `games` games, made by another program.
+bool makeOldHistory(const QString& path, int version, int games) {
+  QStringList sql;
+  if (version == 1) {
+    sql << QStringLiteral(
+        "CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
+        " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+        " record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
+        " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
+        " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)");
+  } else {
+    sql << QStringLiteral(
+               "CREATE TABLE games (id INTEGER PRIMARY KEY, game_key TEXT UNIQUE,"
+               " ended_at TEXT NOT NULL, record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+               " record_value INTEGER NOT NULL,"
+               " record_written INTEGER CHECK (record_written IN (0, 1)), score INTEGER,"
+               " final_bonus INTEGER, plays INTEGER, bonus_plays INTEGER, best_hand INTEGER)")
+        << QStringLiteral("CREATE INDEX games_in_order ON games (ended_at, id)");
+  }
+  sql << QStringLiteral("BEGIN");
+  const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); };
+  for (int i = 0; i < games; ++i) {
+    const OldGame g = oldGame(i);
+    const QString ended = g.endedAt.toString(Qt::ISODateWithMs);
+    if (version == 1) {
+      sql << QStringLiteral(
+                 "INSERT INTO games (ended_at, record_kind, record_value, score, final_bonus, plays,"
+                 " bonus_plays, best_hand) VALUES ('%1', '%2', %3, %4, 300, 11, 10, 5)")
+                 .arg(ended, QChar::fromLatin1(g.kind))
+                 .arg(g.value)
+                 .arg(g.score);
+    } else {
+      const QVariant none;
+      sql << QStringLiteral(
+                 "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
+                 " score, final_bonus, plays, bonus_plays, best_hand)"
+                 " VALUES (%1, '%2', '%3', %4, %5, %6, %7, %8, %9, %10)")
+                 .arg(g.key.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(g.key), ended,
+                      QChar::fromLatin1(g.kind))
+                 .arg(g.value)
+                 .arg(text(g.written ? QVariant(*g.written ? 1 : 0) : none),
+                      text(g.known ? QVariant(g.score) : none), text(g.known ? QVariant(300) : none),
+                      text(g.known ? QVariant(11) : none), text(g.known ? QVariant(10) : none),
+                      text(g.known ? QVariant(5) : none));
+    }
+  }
+  sql << QStringLiteral("COMMIT") << QStringLiteral("PRAGMA user_version = %1").arg(version);
+  return runSql(path, sql);
+}
+
+// `games` games straight into a history of this version, in one transaction: some end at the
+// same moment as the one before, some are known by their record only, some were judged.
+bool fillHistory(const QString& path, int games, bool outOfOrder = false) {
+  bool ok = true;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    db.setDatabaseName(path);
+    ok = db.open() && db.transaction();
+    QSqlQuery q(db);
+    ok =
+        ok &&
+        q.prepare(QStringLiteral(
+            "INSERT INTO games (game_key, ended_at, record_kind, record_value, score, final_bonus, plays,"
+            " bonus_plays, best_hand, judged_plays, best_holds, judged_points, best_expectation, skill, luck)"
+            " VALUES (?, ?, ?, ?, ?, ?, 11, 10, 5, ?, ?, 0, 0, ?, ?)"));
+    QRandomGenerator random(static_cast<quint32>(games));
+    QDateTime at(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    for (int i = 0; ok && i < games; ++i) {
+      if (random.bounded(4) != 0) at = at.addSecs(random.bounded(1, 600));
+      const bool known = random.bounded(10) != 0;
+      const bool judged = known && random.bounded(3) != 0;
+      const int plays = random.bounded(1, 40);
+      const QVariant none;
+      q.addBindValue(QStringLiteral("fill-%1").arg(i));
+      // Every seventh game, out of order, ended a day before the others.
+      q.addBindValue((outOfOrder && i % 7 == 3 ? at.addDays(-1) : at).toString(Qt::ISODateWithMs));
+      q.addBindValue(random.bounded(8) == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+      q.addBindValue(i);
+      q.addBindValue(known ? QVariant(random.bounded(-50000, 30000000)) : none);
+      q.addBindValue(known ? QVariant(random.bounded(0, 5) * 1000) : none);
+      q.addBindValue(judged ? QVariant(plays) : none);
+      q.addBindValue(judged ? QVariant(random.bounded(plays + 1)) : none);
+      q.addBindValue(judged ? QVariant(-random.bounded(100000) / 7.0) : none);
+      q.addBindValue(judged ? QVariant(random.bounded(-200000, 200000) / 3.0) : none);
+      ok = q.exec();
+      if (!ok) qWarning() << q.lastError().text();
+    }
+    ok = ok && db.commit();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+  return ok;
 }
 
 // Another program holding the file's write lock until release() or the end of the scope.
@@ -184,6 +318,8 @@ class HistoryTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // Local times are Tokyo's, whatever the machine's.
+    qputenv("TZ", "Asia/Tokyo");
     QVERIFY(base_.isValid());
     // A history of a few thousand games, the model every damaged file is made from.
     model_ = base_.filePath(QStringLiteral("model.sqlite"));
@@ -245,31 +381,237 @@ class HistoryTest : public QObject {
     QCOMPARE(rows.size(), 1);
     QVERIFY(!rows[0].summaryKnown);
     QVERIFY(!rows[0].recordWritten.has_value());
-    QVERIFY(csvOf(rows).endsWith(QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,\r\n")));
+    QVERIFY(csvOf(rows).endsWith(
+        QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,,2026-01-02T12:04:05+09:00,,,,\r\n")));
   }
 
-  // A file of the first version keeps its games: what it did not record stays unknown.
-  void firstVersionIsBroughtForward() {
+  // Each line of the CSV: the first exports' columns as they were, then the time in local time
+  // with its offset (the test runs in Tokyo), the best hand by name, 腕, 運 and the accuracy,
+  // empty where the game was not judged or is not known.
+  void csvSaysEachGameUnambiguously_data() {
+    QTest::addColumn<HistoryRow>("row");
+    QTest::addColumn<QString>("line");
+    const QDateTime at(QDate(2026, 12, 14), QTime(6, 4, 5, 120), Qt::UTC);
+    HistoryRow judged{at, GameSummary{'B', 961, 900, 61, 11, 10, HandRank::PieDay}};
+    judged.recordWritten = true;
+    judged.judged = aJudgement();
+    QTest::newRow("judged")
+        << judged
+        << QStringLiteral(
+               "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,1,"
+               "2026-12-14T15:04:05+09:00,ミートパイ記念日（楓＋ミートパイ＋義弘）,-17.33,0.30,0.8182\r\n")
+               .arg(rankNumber(HandRank::PieDay));
+    HistoryRow kept = judged;
+    kept.judged.reset();
+    kept.recordWritten = false;
+    kept.game.bestHand = HandRank::NoHand;
+    QTest::newRow("kept before judging")
+        << kept
+        << QStringLiteral(
+               "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,0,2026-12-14T15:04:05+09:00,役なし,,,\r\n")
+               .arg(rankNumber(HandRank::NoHand));
+    HistoryRow late{at.addDays(-200), GameSummary{'A', 5, 0, 0, 0, 0}};
+    late.summaryKnown = false;
+    QTest::newRow("known by its record only")
+        << late << QStringLiteral("2026-05-28T06:04:05.120Z,A,5,,,,,,,,2026-05-28T15:04:05+09:00,,,,\r\n");
+  }
+  void csvSaysEachGameUnambiguously() {
+    QFETCH(HistoryRow, row);
+    QFETCH(QString, line);
+    const QStringList lines = csvOf({row}).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0],
+             QStringLiteral("ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,"
+                            "best_hand,record_written,ended_at,best_hand_name,skill,luck,accuracy"));
+    QCOMPARE(lines[1] + QStringLiteral("\r\n"), line);
+    QCOMPARE(lines[2], QString());
+  }
+
+  // A file of an older version, with thousands of games, is brought forward when it is opened:
+  // every game keeps its values, what the version did not record stays unknown, and no old
+  // game has a judgement. A judged game then lands beside them with its own.
+  void olderVersionsAreBroughtForward_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("first version") << 1;
+    QTest::newRow("second version") << 2;
+  }
+  void olderVersionsAreBroughtForward() {
+    QFETCH(int, version);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    QVERIFY(runSql(path, {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
-                                         " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
-                                         " record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
-                                         " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
-                                         " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)"),
-                          QStringLiteral("INSERT INTO games VALUES (1, '2026-01-01T00:00:00.000Z', 'B', 961,"
-                                         " 900, 61, 11, 10, 5)"),
-                          QStringLiteral("PRAGMA user_version = 1")}));
+    constexpr int kGames = 5000;
+    QVERIFY(makeOldHistory(path, version, kGames));
     History h(path);
-    QVERIFY2(h.add({QDateTime(QDate(2026, 1, 2), QTime(0, 0), Qt::UTC), gameWorth(5)}),
-             qPrintable(h.problem()));
+    HistoryRow judged{QDateTime(QDate(2027, 1, 2), QTime(0, 0), Qt::UTC), gameWorth(5)};
+    judged.judged = aJudgement();
+    QVERIFY2(h.add(judged), qPrintable(h.problem()));
     const auto rows = h.rows();
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0].game.recordValue, 961);
-    QCOMPARE(rows[0].total(), 961);
-    QVERIFY(rows[0].summaryKnown);
-    QVERIFY(!rows[0].recordWritten.has_value());
-    QCOMPARE(rows[1].game.recordValue, 5);
+    QCOMPARE(rows.size(), kGames + 1);
+    for (int i = 0; i < kGames; ++i) {
+      const HistoryRow& r = rows[i];
+      const OldGame old = oldGame(i);
+      QCOMPARE(r.endedAt, old.endedAt);
+      QCOMPARE(r.game.recordKind, old.kind);
+      QCOMPARE(r.game.recordValue, old.value);
+      QCOMPARE(r.summaryKnown, version == 1 || old.known);
+      if (r.summaryKnown) {
+        QCOMPARE(r.game.score, old.score);
+        QCOMPARE(r.game.finalBonus, 300);
+        QCOMPARE(r.game.plays, 11);
+        QCOMPARE(r.game.bonusPlays, 10);
+        QCOMPARE(r.game.bestHand, HandRank::PieDay);
+      }
+      QCOMPARE(r.recordWritten, version == 1 ? std::nullopt : old.written);
+      QCOMPARE(r.key, version == 1 ? QString() : old.key);
+      QVERIFY(!r.judged.has_value());
+    }
+    QCOMPARE(rows.back().game.recordValue, 5);
+    QVERIFY(sameJudgement(rows.back().judged, aJudgement()));
+    // The totals 成績 reads without adding every game up count the old games too.
+    const auto overview = h.overview(10);
+    QVERIFY(overview.has_value());
+    qint64 sum = 0;
+    int known = 0;
+    for (const HistoryRow& r : rows) {
+      if (!r.summaryKnown) continue;
+      sum += r.total();
+      ++known;
+    }
+    QCOMPARE(overview->totals.games, kGames + 1);
+    QCOMPARE(overview->totals.known, known);
+    QCOMPARE(overview->totals.sum, sum);
+    QCOMPARE(overview->totals.aRecords, int(std::count_if(rows.begin(), rows.end(), [](const HistoryRow& r) {
+               return r.game.recordKind == 'A';
+             })));
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+    History again(path);
+    QCOMPARE(again.rows().size(), kGames + 1);
+  }
+
+  // What 成績 reads of a history (totals, median, a range per column, the bands, the games a
+  // page at a time newest first) is what every game read one by one says, for histories of
+  // every shape: none, one, an even and an odd count, games that ended at the same moment,
+  // games known by their record only, judged and not, and more games than columns.
+  void overviewIsWhatEveryGameSays_data() {
+    QTest::addColumn<int>("games");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("none") << 0 << 100 << 10;
+    QTest::newRow("one") << 1 << 100 << 10;
+    QTest::newRow("two") << 2 << 100 << 1;
+    QTest::newRow("fewer than the columns, odd") << 77 << 100 << 10;
+    QTest::newRow("a page exactly") << 30 << 100 << 10;
+    QTest::newRow("many per column, even") << 3000 << 97 << 200;
+    // Games that waited while another program held the file land after later ones.
+    QTest::newRow("landed out of order") << -3001 << 97 << 200;
+  }
+  void overviewIsWhatEveryGameSays() {
+    QFETCH(int, games);
+    QFETCH(int, columns);
+    QFETCH(int, pageSize);
+    const bool outOfOrder = games < 0;
+    games = std::abs(games);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(History(path).read().has_value());
+    QVERIFY(fillHistory(path, games, outOfOrder));
+    History h(path);
+    const auto all = h.read();
+    QVERIFY(all.has_value());
+    QCOMPARE(all->size(), games);
+    const auto o = h.overview(pageSize);
+    QVERIFY2(o.has_value(), qPrintable(h.problem()));
+    const auto charts = h.charts(columns);
+    QVERIFY2(charts.has_value(), qPrintable(h.problem()));
+
+    // The totals, worked out here from every game.
+    QVector<qint64> known;
+    int a = 0;
+    for (const HistoryRow& r : *all) {
+      if (r.game.recordKind == 'A') ++a;
+      if (r.summaryKnown) known << r.total();
+    }
+    std::sort(known.begin(), known.end());
+    QCOMPARE(o->totals.games, games);
+    QCOMPARE(o->totals.aRecords, a);
+    QCOMPARE(o->totals.bRecords, games - a);
+    QCOMPARE(o->totals.known, known.size());
+    if (!known.isEmpty()) {
+      QCOMPARE(o->totals.best, known.back());
+      QCOMPARE(o->totals.lowest, known.front());
+    }
+    QCOMPARE(o->totals.mean(), mean(known));
+    QCOMPARE(o->totals.median, medianOfSorted(known));
+    QCOMPARE(h.median(), std::optional<double>(medianOfSorted(known)));
+    QCOMPARE(charts->games, games);
+    QCOMPARE(charts->known, known.size());
+    if (!known.isEmpty()) {
+      QCOMPARE(charts->best, known.back());
+      QCOMPARE(charts->lowest, known.front());
+    }
+
+    // A column per game while there are fewer games than columns; each column the lowest and
+    // highest of its games.
+    const int used = std::min(columns, games);
+    QCOMPARE(charts->columns.size(), used);
+    QVector<HistoryColumn> expected(used);
+    QVector<bool> seenKnown(used), seenJudged(used);
+    for (int i = 0; i < games; ++i) {
+      const HistoryRow& r = (*all)[i];
+      HistoryColumn& c = expected[static_cast<qsizetype>(qint64{i} * used / games)];
+      const int at = static_cast<int>(qint64{i} * used / games);
+      if (r.summaryKnown) {
+        c.lowest = seenKnown[at] ? std::min(c.lowest, r.total()) : r.total();
+        c.highest = seenKnown[at] ? std::max(c.highest, r.total()) : r.total();
+        seenKnown[at] = true;
+        ++c.known;
+      }
+      if (r.judged) {
+        c.luckLowest = seenJudged[at] ? std::min(c.luckLowest, r.judged->luck) : r.judged->luck;
+        c.luckHighest = seenJudged[at] ? std::max(c.luckHighest, r.judged->luck) : r.judged->luck;
+        seenJudged[at] = true;
+        ++c.judged;
+        c.plays += r.judged->plays;
+        c.bestHolds += r.judged->bestHolds;
+      }
+    }
+    for (int i = 0; i < used; ++i) {
+      const HistoryColumn& got = charts->columns[i];
+      const HistoryColumn& want = expected[i];
+      QVERIFY2(got.known == want.known && got.judged == want.judged && got.plays == want.plays &&
+                   got.bestHolds == want.bestHolds &&
+                   (want.known == 0 || (got.lowest == want.lowest && got.highest == want.highest)) &&
+                   (want.judged == 0 ||
+                    (got.luckLowest == want.luckLowest && got.luckHighest == want.luckHighest)),
+               qPrintable(QStringLiteral("column %1").arg(i)));
+    }
+
+    // Ten bands of equal width from min(0, lowest) to the best.
+    std::array<int, 10> bands{};
+    if (!known.isEmpty()) {
+      const qint64 lo = std::min<qint64>(0, known.front());
+      const double width = static_cast<double>(std::max(known.back(), lo + 1) - lo) / 10;
+      for (const qint64 v : known) ++bands[static_cast<std::size_t>(bandOf(v, lo, width))];
+      QCOMPARE(bandOf(known.back(), lo, width), 9);
+      QCOMPARE(bandOf(lo, lo, width), 0);
+    }
+    QCOMPARE(charts->bands, bands);
+
+    // Page after page, newest first, every game once.
+    QVector<qint64> paged;
+    HistoryPage page = o->newest;
+    for (int pages = 0;; ++pages) {
+      QVERIFY(pages <= games / pageSize + 1);
+      QVERIFY(page.rows.size() <= pageSize);
+      for (const HistoryRow& r : page.rows) paged << r.id;
+      if (page.end) break;
+      const auto next = h.page(page.next, pageSize);
+      QVERIFY(next.has_value());
+      page = *next;
+    }
+    QVector<qint64> newestFirst;
+    for (auto r = all->crbegin(); r != all->crend(); ++r) newestFirst << r->id;
+    QCOMPARE(paged, newestFirst);
   }
 
   // Every kind of damage SQLite can report: the file goes aside untouched, a fresh one takes
@@ -567,7 +909,10 @@ class HistoryTest : public QObject {
       QVERIFY(holder.held());
       HistoryKeeper keeper(folder, {.busyTimeout = 200, .retryInterval = 50});
       keeper.add({QDateTime::currentDateTimeUtc(), gameWorth(2)});
-      keeper.add({QDateTime::currentDateTimeUtc().addMSecs(1), gameWorth(3)});
+      // Its judgement waits on disk with it.
+      HistoryRow judged{QDateTime::currentDateTimeUtc().addMSecs(1), gameWorth(3)};
+      judged.judged = aJudgement();
+      keeper.add(judged);
     }
     QCOMPARE(gamesIn(path), 1);
     QCOMPARE(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).size(), 2);
@@ -581,6 +926,8 @@ class HistoryTest : public QObject {
     QVector<qint64> values;
     for (const HistoryRow& r : *read.rows) values << r.game.recordValue;
     QCOMPARE(values, (QVector<qint64>{1, 2, 3, 4}));
+    QVERIFY(!(*read.rows)[1].judged.has_value());
+    QVERIFY(sameJudgement((*read.rows)[2].judged, aJudgement()));
     QVERIFY(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).isEmpty());
   }
 

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
       QThread::msleep(5);
     }
     std::printf("last %s\n", qPrintable(stats->lastGame()->text()));
-    for (int row = 0; row < stats->table()->rowCount(); ++row)
-      std::printf("row %s\n", qPrintable(stats->table()->item(row, 1)->text()));
+    for (int row = 0; row < stats->model()->rowCount(); ++row)
+      std::printf("row %s\n", qPrintable(stats->model()->index(row, 1).data().toString()));
     return 0;
   }
   return 2;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,12 +23,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <algorithm>
 #include <filesystem>
@@ -90,6 +93,11 @@ struct FirstStart {
   QByteArray saved;
   QTemporaryDir dir;
 };
+
+// What a label shows, as plain text: the places where a long path may break are not in it.
+QString plainText(const QLabel& label) {
+  return QTextDocumentFragment::fromHtml(label.text()).toPlainText().remove(QChar(0x200B));
+}
 
 QRect screenArea(const QWidget& window) { return window.screen()->availableGeometry(); }
 
@@ -218,6 +226,8 @@ class ExtrasTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // Local times are Tokyo's, whatever the machine's.
+    qputenv("TZ", "Asia/Tokyo");
     QVERIFY(dir_.isValid());
     QDir::setCurrent(dir_.path());
     qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
@@ -594,7 +604,7 @@ class ExtrasTest : public QObject {
     StatsWindow* stats = rig.extras().statsWindow();
     QVERIFY(stats != nullptr);
     QTRY_VERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(rows[0].total())));
-    QCOMPARE(stats->table()->rowCount(), 1);
+    QCOMPARE(stats->model()->rowCount(), 1);
   }
 
   // 成績 says what kekka.txt really got: the record, or that its write failed.
@@ -615,12 +625,12 @@ class ExtrasTest : public QObject {
     QCOMPARE(boxes.filter(QStringLiteral("書き込めませんでした")).size(), writable ? 0 : 1);
     rig.extras().statsAction()->trigger();
     StatsWindow* stats = rig.extras().statsWindow();
-    QTRY_COMPARE(stats->table()->rowCount(), 1);
+    QTRY_COMPARE(stats->model()->rowCount(), 1);
     const QString last = stats->lastGame()->text();
     QVERIFY2(last.contains(QStringLiteral("kekka.txt の記録")) == writable, qPrintable(last));
     QVERIFY2(last.contains(QStringLiteral("kekka.txt に書き込めませんでした")) == !writable,
              qPrintable(last));
-    QVERIFY(stats->table()->item(0, 1)->text().contains(QStringLiteral("書けず")) == !writable);
+    QVERIFY(stats->model()->index(0, 1).data().toString().contains(QStringLiteral("書けず")) == !writable);
     if (!writable) QVERIFY(QDir().rmdir(kekka));
   }
 
@@ -648,7 +658,7 @@ class ExtrasTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(gamesIn(path).size(), 3, 30000);
     const QVector<Kept> kept = gamesIn(path);
     QVERIFY(kept[0].value < kept[1].value && kept[1].value < kept[2].value);
-    QTRY_COMPARE(stats->table()->rowCount(), 3);
+    QTRY_COMPARE(stats->model()->rowCount(), 3);
   }
 
   // A failed export says so in a box and leaves the file that was there.
@@ -677,16 +687,21 @@ class ExtrasTest : public QObject {
     QCOMPARE(file.readAll(), earlier);
   }
 
-  // A history the game cannot use: the game ends as always and the player hears of it once.
-  // A folder that cannot be made leaves the game without a history, and 成績 says why; a
-  // damaged file is moved aside, the box says where, and the game lands in a fresh one.
+  // A history the game cannot use: the game ends as always and the player hears of it once,
+  // in a note beside the table that takes neither the keys nor the game's time (no box), or in
+  // 成績 when it is open. A folder that cannot be made leaves the game without a history, and
+  // 成績 says why; a damaged file is moved aside, the word says where, and the game lands in a
+  // fresh one.
   void toldOnceOfAHistoryItCannotUse_data() {
     QTest::addColumn<bool>("damaged");
-    QTest::newRow("folder cannot be made") << false;
-    QTest::newRow("damaged file") << true;
+    QTest::addColumn<bool>("statsOpen");
+    QTest::newRow("folder cannot be made") << false << false;
+    QTest::newRow("damaged file") << true << false;
+    QTest::newRow("damaged file, found by 成績") << true << true;
   }
   void toldOnceOfAHistoryItCannotUse() {
     QFETCH(bool, damaged);
+    QFETCH(bool, statsOpen);
     const QString path = History::defaultPath();
     const QString folder = QFileInfo(path).absolutePath();
     QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
@@ -700,23 +715,162 @@ class ExtrasTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       expected = folder;
     }
-    QStringList told;
+    QStringList boxes;
     Rig rig;
     BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) {
-      if (box.text().contains(QStringLiteral("成績"))) told << box.text();  // not the game's over box
+      if (box.text().contains(QStringLiteral("成績"))) boxes << box.text();  // not the game's over box
     });
+    if (statsOpen) {
+      rig.extras().showStats();
+      StatsWindow* stats = rig.extras().statsWindow();
+      QTRY_VERIFY(stats->noteLabel()->isVisible());
+      QVERIFY2(plainText(*stats->noteLabel()).contains(expected), qPrintable(plainText(*stats->noteLabel())));
+      QVERIFY(rig.extras().historyNote() == nullptr);
+      stats->close();
+    }
     playTheLastPlay(rig, 5000);
-    QTRY_COMPARE(told.size(), 1);
-    QVERIFY2(told[0].contains(expected), qPrintable(told[0]));
+    if (!statsOpen) {
+      QTRY_VERIFY(rig.extras().historyNote() != nullptr && rig.extras().historyNote()->isVisible());
+      QVERIFY2(rig.extras().historyNote()->text().contains(expected),
+               qPrintable(rig.extras().historyNote()->text()));
+      QVERIFY(rig.extras().historyNote()->testAttribute(Qt::WA_ShowWithoutActivating));
+      rig.extras().historyNote()->hide();
+    }
     playTheLastPlay(rig, 7000);
     rig.pass(100);
-    QCOMPARE(told.size(), 1);
+    QVERIFY(rig.extras().historyNote() == nullptr || !rig.extras().historyNote()->isVisible());
+    QCOMPARE(boxes, QStringList());
     rig.extras().statsAction()->trigger();
     if (damaged) {
       QTRY_COMPARE(gamesIn(path).size(), 2);
     } else {
-      QTRY_VERIFY(rig.extras().statsWindow()->lastGame()->text().contains(expected.toHtmlEscaped()));
+      QTRY_VERIFY(plainText(*rig.extras().statsWindow()->lastGame()).contains(expected));
     }
+  }
+
+  // 成績 with games judged and games kept before judging: the last game's 腕, 運 and 正解率,
+  // each game's in the table (「—」 for the older ones), times in local time. A game that ends
+  // while it is open is added from its own row: no second read of the history, the table keeps
+  // its full width, the figures count it.
+  void statsShowsJudgementsAndAddsAGameByItself() {
+    {
+      History history(History::defaultPath());
+      HistoryRow old{QDateTime(QDate(2026, 12, 13), QTime(23, 30), Qt::UTC),
+                     GameSummary{'B', 1, -10000000, 0}};
+      QVERIFY(history.add(old));
+      HistoryRow best{QDateTime(QDate(2026, 12, 14), QTime(1, 0), Qt::UTC),
+                      GameSummary{'B', 2, 987654321, 0, 30, 20, HandRank::PieDay}};
+      best.judged = GameJudgement{30, 27, 987654321, 987000000.0, -12.25, 654321.0};
+      QVERIFY(history.add(best));
+    }
+    Rig rig;
+    BoxAnswerer answerer(QMessageBox::Ok);
+    rig.extras().showStats();
+    StatsWindow* stats = rig.extras().statsWindow();
+    QTRY_COMPARE(stats->readsUnderway(), 0);
+    HistoryTableModel* model = stats->model();
+    QCOMPARE(model->rowCount(), 2);
+    const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    QCOMPARE(cell(0, HistoryTableModel::Ended), QStringLiteral("2026-12-14 10:00"));  // Tokyo
+    QCOMPARE(cell(0, HistoryTableModel::Skill), QStringLiteral("-12.3"));
+    QCOMPARE(cell(0, HistoryTableModel::Luck), QStringLiteral("+654,321.0"));
+    QCOMPARE(cell(0, HistoryTableModel::Accuracy), QStringLiteral("90%"));
+    for (const int column : {HistoryTableModel::Skill, HistoryTableModel::Luck, HistoryTableModel::Accuracy})
+      QCOMPARE(cell(1, column), QStringLiteral("—"));
+    const QString last = plainText(*stats->lastGame());
+    QVERIFY2(last.contains(QStringLiteral("腕 -12.3")) && last.contains(QStringLiteral("運 +654,321.0")) &&
+                 last.contains(QStringLiteral("正解率 90%")),
+             qPrintable(last));
+
+    QSignalSpy reads(&rig.extras().history(), &HistoryKeeper::overviewRead);
+    playTheLastPlay(rig, 5000);
+    QTRY_COMPARE(model->rowCount(), 3);
+    QCOMPARE(reads.size(), 0);
+    QCOMPARE(stats->readsUnderway(), 0);
+    QCOMPARE(cell(0, HistoryTableModel::Skill), QStringLiteral("—"));  // no judge watched it
+    QVERIFY2(plainText(*stats->summaryLabel()).contains(QStringLiteral("ゲーム数 3")),
+             qPrintable(plainText(*stats->summaryLabel())));
+    QVERIFY(plainText(*stats->lastGame()).contains(QStringLiteral("腕・運・正解率：—")));
+    QHeaderView* header = stats->table()->horizontalHeader();
+    const int lastColumn = HistoryTableModel::kColumns - 1;
+    // The last column reaches the table's right edge: no empty strip after it.
+    QTRY_VERIFY(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) >=
+                header->viewport()->width());
+    QVERIFY(header->stretchLastSection());
+  }
+
+  // The score axis makes room for its labels, however many digits they have: nothing runs
+  // off the chart's left edge (where a label cut short would show).
+  void chartLabelsKeepTheirRoom_data() {
+    QTest::addColumn<qint64>("best");
+    QTest::addColumn<qint64>("lowest");
+    QTest::newRow("8 digits") << qint64{12575155} << qint64{0};
+    QTest::newRow("9 digits") << qint64{987654321} << qint64{5};
+    QTest::newRow("10 digits, a loss below") << qint64{2147483647} << qint64{-1234567890};
+  }
+  void chartLabelsKeepTheirRoom() {
+    QFETCH(qint64, best);
+    QFETCH(qint64, lowest);
+    ScoreChart chart;
+    chart.resize(900, 240);
+    HistoryCharts charts;
+    charts.games = charts.known = 2;
+    charts.best = best;
+    charts.lowest = lowest;
+    charts.columns = {HistoryColumn{1, lowest, lowest}, HistoryColumn{1, best, best}};
+    charts.bands[0] = charts.bands[9] = 1;
+    chart.setCharts(charts);
+    const QImage image = chart.grab().toImage();
+    const QRgb base = chart.palette().base().color().rgb();
+    const int edge = static_cast<int>(4 * image.devicePixelRatio());
+    for (int x = 0; x < edge; ++x) {
+      for (int y = 0; y < image.height(); ++y)
+        QVERIFY2(image.pixel(x, y) == base, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+    }
+    // And something is drawn just inside: the labels themselves.
+    bool ink = false;
+    for (int x = edge; x < edge + 20 * image.devicePixelRatio() && !ink; ++x) {
+      for (int y = 0; y < image.height() / 3 && !ink; ++y) ink = image.pixel(x, y) != base;
+    }
+    QVERIFY(ink);
+  }
+
+  // A history that cannot be used is said in Japanese, with the folder, the reason and what
+  // to do, wrapped to 成績's width however long its path: the window never widens for it.
+  void historyTroubleIsSaidWithinTheWindow() {
+    const QString deep = dir_.filePath(QStringLiteral("a-data-folder-with-a-long-name-").repeated(8));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(deep));
+    const QString folder = QFileInfo(History::defaultPath()).absolutePath();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    {
+      QFile file(folder);  // a file where the history's folder would go
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    Rig rig;
+    rig.extras().showStats();
+    StatsWindow* stats = rig.extras().statsWindow();
+    const int width = stats->width();
+    QTRY_COMPARE(stats->readsUnderway(), 0);
+    const QString said = plainText(*stats->lastGame());
+    QVERIFY2(said.contains(folder) && said.contains(QStringLiteral("理由：同じ名前のファイルがあります")),
+             qPrintable(said));
+    QCOMPARE(stats->width(), width);
+    QVERIFY(stats->minimumSizeHint().width() < width);
+    QVERIFY(stats->lastGame()->width() <= width);
+  }
+
+  // After an export, 成績 says where the file went.
+  void exportSaysWhereTheFileWent() {
+    Rig rig;
+    BoxAnswerer answerer(QMessageBox::Ok);
+    playTheLastPlay(rig, 5000);
+    rig.extras().showStats();
+    StatsWindow* stats = rig.extras().statsWindow();
+    const QString csv = dir_.filePath(QStringLiteral("exported/games.csv"));
+    QVERIFY(QDir().mkpath(QFileInfo(csv).absolutePath()));
+    stats->exportTo(csv);
+    QTRY_VERIFY(plainText(*stats->findChild<QLabel*>(QStringLiteral("exportNote"))).contains(csv));
+    QVERIFY(QFile::exists(csv));
   }
 
   // Settings are read and replaced only where a file is: anything else at the name is left

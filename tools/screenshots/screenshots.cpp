@@ -3,7 +3,8 @@
 //
 //   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, hint.png, rules.png,
 //                                        big-pots.png, quit-box.png, play-result.png,
-//                                        final-bonus.png, stats.png and cards.png
+//                                        final-bonus.png, stats.png, stats-judged.png
+//                                        (stats-judged@2x.png at 200 %) and cards.png
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -239,6 +240,34 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   if (!save(*extras.statsWindow(), out.filePath(QStringLiteral("stats.png"))))
     return fail("cannot write stats.png");
+
+  // 成績 after games judged as they were played, some well (the hint's holds nearly every
+  // time) and some badly, and a best score of nine digits. A picture per scale: the 200 %
+  // one is named so.
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  for (int g = 0; g < 14; ++g) {
+    const bool well = g % 3 != 1;
+    HistoryRow row{now.addSecs(60 * (g + 1)),
+                   GameSummary{'B', 0, 40000 + 9000 * g - (well ? 0 : 30000), 1000 * (g % 4), 11 + g % 5, 10,
+                               well ? HandRank::TripleHeroines : HandRank::Pair}};
+    if (g == 11) row.game.score = 123456789 - row.game.finalBonus;  // the nine-digit best
+    row.game.recordValue = row.total();
+    const int plays = row.game.plays;
+    const int best = well ? plays - g % 2 : plays / 2;
+    const double skill = well ? -2.5 * (plays - best) : -410.0 - 90.0 * g;
+    const double luck = (g % 4 == 0 ? -1 : 1) * (1500.0 + 700.0 * g);
+    row.judged = GameJudgement{plays, best, row.game.score, row.game.score - skill - luck, skill, luck};
+    extras.history().add(row);
+  }
+  extras.statsWindow()->refresh();
+  for (int i = 0; i < 2000 && extras.statsWindow()->readsUnderway() > 0; ++i) {
+    QThread::msleep(5);
+    QApplication::processEvents();
+  }
+  QApplication::processEvents();
+  const QString judged = window.devicePixelRatioF() > 1.5 ? QStringLiteral("stats-judged@2x.png")
+                                                          : QStringLiteral("stats-judged.png");
+  if (!save(*extras.statsWindow(), out.filePath(judged))) return fail("cannot write stats-judged.png");
 
   const QImage sheet = pictureSheet(window.devicePixelRatioF());
   const QString sheetPath = out.filePath(QStringLiteral("cards.png"));

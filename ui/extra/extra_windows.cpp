@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -29,6 +28,8 @@ const QString kHintKey = QStringLiteral("shown");
 const QString kTipGroup = QStringLiteral("tip");
 const QString kTipKey = QStringLiteral("seen");
 constexpr int kNoticeMs = 2500;
+// Long enough to be read whole; the 成績 window says it again while the file stays so.
+constexpr int kHistoryNoteMs = 20000;
 
 }  // namespace
 
@@ -117,11 +118,7 @@ HistoryKeeper& ExtraWindows::history() {
   // Made, and the file opened, the first time a game ends or 成績 opens.
   if (!history_) {
     history_ = std::make_unique<HistoryKeeper>(History::defaultFolder());
-    connect(history_.get(), &HistoryKeeper::problem, this,
-            [this](const QString& problem) { tellOnce(problem); });
-    connect(history_.get(), &HistoryKeeper::saved, this, [this] {
-      if (statsWindow_ != nullptr && statsWindow_->isVisible()) statsWindow_->refresh();
-    });
+    connect(history_.get(), &HistoryKeeper::problem, this, [this](const QString& problem) { tell(problem); });
   }
   return *history_;
 }
@@ -217,6 +214,7 @@ bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Move) {
       if (hintWindow_ != nullptr && hintWindow_->isVisible()) hintWindow_->follow();
       if (hintNotice_ != nullptr && hintNotice_->isVisible()) hintNotice_->follow();
+      if (historyNote_ != nullptr && historyNote_->isVisible()) historyNote_->follow();
     }
     return QObject::eventFilter(watched, event);
   }
@@ -240,17 +238,21 @@ void ExtraWindows::updateHint() {
 
 void ExtraWindows::gameEnded(const GameSummary& game) { history().gameEnded(game); }
 
-void ExtraWindows::tellOnce(const QString& problem) {
-  if (told_ || problem.isEmpty()) return;
+void ExtraWindows::tell(const QString& problem) {
+  if (problem.isEmpty()) return;
+  // Where the player looks at the history, it says so there; else a note beside the table
+  // says it once, without taking the keys or stopping the game.
+  if (statsWindow_ != nullptr && statsWindow_->isVisible()) {
+    statsWindow_->tell(problem);
+    return;
+  }
+  if (told_) return;
   told_ = true;
-  // After the game's own step: the box must not open inside it.
-  QTimer::singleShot(0, this, [this, problem] {
-    ModalScope modal(&window_.driver());
-    QMessageBox box(QMessageBox::Warning, toQString(kAppTitle),
-                    QStringLiteral("成績の記録について：\n%1\nゲームはこのまま続けられます。").arg(problem),
-                    QMessageBox::Ok, &window_);
-    box.exec();
-  });
+  if (historyNote_ == nullptr)
+    historyNote_ = new NoteWindow(&window_, QStringLiteral("historyNote"), QStringLiteral("成績の記録"));
+  historyNote_->showText(QStringLiteral("<b>成績の記録について</b><br>%1<br>ゲームはこのまま続けられます。")
+                             .arg(problem.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+                         kHistoryNoteMs);
 }
 
 }  // namespace ayaboshi::ui

@@ -48,6 +48,8 @@ class ExtraWindows : public QObject {
   // The first start's tip and the word that ヒント went on or off: null until shown.
   NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
   NoteWindow* hintNotice() const { return hintNotice_; }
+  // The word that something happened to the history, when 成績 was not open: null until then.
+  NoteWindow* historyNote() const { return historyNote_; }
   HistoryKeeper& history();
 
   static QString aboutText();
@@ -58,7 +60,7 @@ class ExtraWindows : public QObject {
  private:
   void gameEnded(const GameSummary& game);
   void updateHint();
-  void tellOnce(const QString& problem);
+  void tell(const QString& problem);
   void watchTheTable();
   void toggleHint();
   bool waitingForChange();
@@ -76,6 +78,7 @@ class ExtraWindows : public QObject {
   QPointer<QWidget> aboutWindow_;
   QPointer<FirstStartTip> tip_;
   QPointer<NoteWindow> hintNotice_;
+  QPointer<NoteWindow> historyNote_;
   std::unique_ptr<HistoryKeeper> history_;
   int hintSetting_ = -1;  // -1: not read yet
   bool told_ = false;
