@@ -11,6 +11,7 @@
 #include "auto_player.h"
 #include "game.h"
 #include "judge.h"
+#include "judging_port.h"
 #include "stats.h"
 
 namespace ayaboshi {
@@ -75,36 +76,8 @@ TEST(PlayJudge, TheCacheChangesNoFigure) {
   }
 }
 
-// Whole games with a judge beside them: every START is judged and settled, and the judged
-// points are the score the game reports.
-class JudgingPort final : public Port {
- public:
-  void setText(Widget, std::string_view) override {}
-  bool showsNumbers() const override { return false; }
-  void setVisible(Widget, bool) override {}
-  void setEnabled(Widget, bool) override {}
-  void setPicture(Widget, Picture) override {}
-  void setValue(Widget, bool) override {}
-  void windowCreated(Window) override {}
-  void windowDestroyed(Window) override {}
-  void setWindowOpen(Window, bool) override {}
-  MessageAnswer messageBox(const MessageBox& box) override { return defaultAnswer(box.buttons); }
-  WriteError writeResultsFile(std::string_view) override { return WriteError::None; }
-  void exitProgram() override {}
-  void changePressed(const GameState& state, const std::array<bool, 3>& holds) override {
-    judge.changePressed(state, holds);
-  }
-  void playSettled(int32_t points) override { judge.playSettled(points); }
-  void gameEnded(const GameSummary& s) override {
-    summary = s;
-    judged = judge.gameEnded();
-  }
-
-  GameJudge judge;
-  std::optional<GameSummary> summary;
-  GameJudgement judged;
-};
-
+// Whole games with a judge beside them (JudgingPort): every START is judged and settled, and
+// the judged points are the score the game reports.
 TEST(GameJudge, EveryPlayIsJudgedAndItsPointsAreTheScore) {
   HoldTable table;
   for (const HoldPolicy policy : {HoldPolicy::None, HoldPolicy::Best}) {

@@ -6,7 +6,7 @@
 
 namespace ayaboshi {
 
-class NullPort final : public Port {
+class NullPort : public Port {
  public:
   int64_t gamesEnded = 0;
 

@@ -25,12 +25,12 @@ constexpr int kBins = 10;
 
 QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
 
+}  // namespace
+
 QString handName(HandRank rank) {
   if (rank >= HandRank::NoHand) return QStringLiteral("役なし");
   return toQString(handRow(rank).text);
 }
-
-}  // namespace
 
 HistorySummary summarize(const QVector<HistoryRow>& rows) {
   HistorySummary s;

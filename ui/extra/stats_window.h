@@ -24,6 +24,8 @@ struct HistorySummary {
 HistorySummary summarize(const QVector<HistoryRow>& rows);
 // What the results file got of a game, for the player.
 QString recordText(const HistoryRow& row);
+// A hand's name as 成績 shows it.
+QString handName(HandRank rank);
 
 // Scores over time on the left, their distribution on the right; drawn with QPainter at the
 // device's own resolution, so sharp at any scale.
