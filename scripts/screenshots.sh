@@ -17,3 +17,8 @@ fi
 
 "$top/scripts/setup.sh"
 QT_QPA_PLATFORM=offscreen "${AYABOSHI_BUILD_DIR:-$top/build}/ui/ayaboshi-screenshots" "$out"
+# ゲーム結果 at 200 % as well, for screens that draw at twice the pixels.
+twice=$(mktemp -d)
+QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "${AYABOSHI_BUILD_DIR:-$top/build}/ui/ayaboshi-screenshots" "$twice" >/dev/null
+cp "$twice/game-result@2x.png" "$out/"
+rm -rf "$twice"

@@ -150,9 +150,10 @@ class ResultTest : public QObject {
     const HistoryRow& kept = rows.back();
     QCOMPARE(kept.total(), record.number);
     QCOMPARE(kept.recordWritten, std::optional<bool>(true));
-    QCOMPARE(result.totalText(), QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
-                                     .arg(number(kept.game.score), number(kept.game.finalBonus),
-                                          number(record.number)));
+    QCOMPARE(result.totalText(),
+             QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
+                 .arg(number(kept.game.score), number(kept.game.finalBonus), number(record.number)));
+    QCOMPARE(result.headlineText(), QStringLiteral("合計 %1 点").arg(number(record.number)));
     QCOMPARE(result.recordText(), QStringLiteral("kekka.txt の記録 B %1（終了）").arg(number(record.number)));
     QVERIFY2(result.playsText().contains(QStringLiteral("プレイ %1 回（うちボーナスプレイ %2 回）")
                                              .arg(kept.game.plays)
@@ -173,12 +174,12 @@ class ResultTest : public QObject {
     QCOMPARE(mine->judged->luck, judged->luck);
     QVERIFY(judged->plays > 1 && judged->bestHolds < judged->plays);  // some holds were not the best
     QVERIFY(judged->skill < 0);
-    QCOMPARE(result.judgedText(), QStringLiteral("腕 %1　運 %2　正解率 %3 %（%4 回中 %5 回）")
-                                      .arg(ResultWindow::signedPoints(judged->skill),
-                                           ResultWindow::signedPoints(judged->luck))
-                                      .arg(std::llround(100.0 * judged->accuracy()))
-                                      .arg(judged->plays)
-                                      .arg(judged->bestHolds));
+    QCOMPARE(result.judgedText(),
+             QStringLiteral("腕 %1　運 %2　正解率 %3 %（%4 回中 %5 回）")
+                 .arg(ResultWindow::signedPoints(judged->skill), ResultWindow::signedPoints(judged->luck))
+                 .arg(std::llround(100.0 * judged->accuracy()))
+                 .arg(judged->plays)
+                 .arg(judged->bestHolds));
   }
 
   void signedPoints_data() {
@@ -210,8 +211,9 @@ class ResultTest : public QObject {
     const auto rows = History(History::defaultPath()).rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].recordWritten, std::optional<bool>(false));
-    QCOMPARE(rig.result()->recordText(),
-             QStringLiteral("記録 B %1 は kekka.txt に書き込めませんでした（終了）").arg(number(rows[0].total())));
+    QCOMPARE(
+        rig.result()->recordText(),
+        QStringLiteral("記録 B %1 は kekka.txt に書き込めませんでした（終了）").arg(number(rows[0].total())));
     QVERIFY(rig.result()->totalText().endsWith(number(rows[0].total())));
   }
 
@@ -219,7 +221,8 @@ class ResultTest : public QObject {
   void noPlaceWithoutTheHistory_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("said");
-    QTest::newRow("data folder is a file") << "file" << QStringLiteral("成績を読めないので、順位は出せません");
+    QTest::newRow("data folder is a file")
+        << "file" << QStringLiteral("成績を読めないので、順位は出せません");
     QTest::newRow("history of a newer game")
         << "newer" << QStringLiteral("成績のファイルが新しい版のものなので、順位は出せません");
   }
@@ -329,7 +332,8 @@ class ResultTest : public QObject {
     }
     Rig next;
     QVERIFY(!next.extras().resultWanted());
-    QCOMPARE(SettingsFile().boolValue(QStringLiteral("result"), QStringLiteral("shown")), std::optional<bool>(false));
+    QCOMPARE(SettingsFile().boolValue(QStringLiteral("result"), QStringLiteral("shown")),
+             std::optional<bool>(false));
     next.extras().resultAction()->trigger();
     QVERIFY(next.extras().resultWanted());
   }

@@ -25,7 +25,8 @@ QString placeLine(const HistoryPlaceRead& read) {
     return QStringLiteral("%1 ゲーム中 %2 位").arg(number(p->games), number(p->place));
   }
   if (read.newer) return QStringLiteral("成績のファイルが新しい版のものなので、順位は出せません");
-  if (read.busy) return QStringLiteral("成績のファイルを他のプログラムが使っているので、順位はまだ出せません");
+  if (read.busy)
+    return QStringLiteral("成績のファイルを他のプログラムが使っているので、順位はまだ出せません");
   return QStringLiteral("成績を読めないので、順位は出せません");
 }
 
@@ -43,6 +44,7 @@ ResultWindow::ResultWindow(QWidget* owner)
     // Its size is its text's: no maximise button.
     : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::CustomizeWindowHint),
+      headline_(line(this, "resultHeadline")),
       total_(line(this, "resultTotal")),
       record_(line(this, "resultRecord")),
       plays_(line(this, "resultPlays")),
@@ -50,10 +52,10 @@ ResultWindow::ResultWindow(QWidget* owner)
       judged_(line(this, "resultJudged")) {
   setObjectName(QStringLiteral("resultWindow"));
   setWindowTitle(QStringLiteral("ゲーム結果"));
-  QFont big = total_->font();
-  big.setPointSizeF(big.pointSizeF() * 1.5);
+  QFont big = headline_->font();
+  big.setPointSizeF(big.pointSizeF() * 1.6);
   big.setBold(true);
-  total_->setFont(big);
+  headline_->setFont(big);
   judged_->setToolTip(
       QStringLiteral("腕：選んだホールドで手放した期待値の合計（一番よいホールドなら 0）\n"
                      "運：実際の点と選んだホールドの期待値の差の合計\n"
@@ -83,7 +85,7 @@ ResultWindow::ResultWindow(QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->setContentsMargins(16, 12, 16, 12);
-  for (QLabel* label : {total_, record_, plays_, place_, judged_}) layout->addWidget(label);
+  for (QLabel* label : {headline_, total_, record_, plays_, place_, judged_}) layout->addWidget(label);
   layout->addSpacing(8);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(stats);
@@ -108,6 +110,7 @@ void ResultWindow::setResult(const GameResult& result) {
   const qint64 sum = qint64{g.score} + g.finalBonus;
   // A finished game's total is its record: shown as the file has it.
   const qint64 total = g.recordKind == 'B' ? g.recordValue : sum;
+  headline_->setText(QStringLiteral("合計 %1 点").arg(number(total)));
   total_->setText(QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
                       .arg(number(g.score), number(g.finalBonus), number(total)));
   HistoryRow row;

@@ -32,6 +32,7 @@ class ResultWindow : public QWidget {
   void setPlace(const HistoryPlaceRead& read);
 
   // The lines as shown, for the player and for tests.
+  QString headlineText() const { return headline_->text(); }
   QString totalText() const { return total_->text(); }
   QString recordText() const { return record_->text(); }
   QString playsText() const { return plays_->text(); }
@@ -50,6 +51,7 @@ class ResultWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  QLabel* headline_;
   QLabel* total_;
   QLabel* record_;
   QLabel* plays_;
