@@ -19,6 +19,7 @@
 #include "judge.h"
 #include "judging_port.h"
 #include "results_file.h"
+#include "rules.h"
 #include "settings_file.h"
 #include "stats_window.h"
 
@@ -215,6 +216,26 @@ class ResultTest : public QObject {
         rig.result()->recordText(),
         QStringLiteral("記録 B %1 は kekka.txt に書き込めませんでした（終了）").arg(number(rows[0].total())));
     QVERIFY(rig.result()->totalText().endsWith(number(rows[0].total())));
+  }
+
+  // Stopped at the payout limit: kekka.txt holds an A record of the bonus play, not the
+  // total; the window names that record and still sums the score and the final bonus.
+  void aRecordAtThePayoutLimit() {
+    Rig rig;
+    BoxAnswerer boxes(QMessageBox::Ok);
+    playTheLastPlay(rig, kPayoutLimit + 1000000, 5);  // clear of what one play can lose
+    QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
+    QTRY_COMPARE(rig.result()->placeText(), QStringLiteral("はじめての記録です"));
+    QFile kekka(QStringLiteral("kekka.txt"));
+    QVERIFY(kekka.open(QIODevice::ReadOnly));
+    const RecordCheck record = checkRecord(kekka.readAll().toStdString());
+    QVERIFY2(record.valid, record.reason.c_str());
+    QCOMPARE(record.tag, 'A');
+    QCOMPARE(rig.result()->recordText(),
+             QStringLiteral("kekka.txt の記録 A %1（打ち止め）").arg(number(record.number)));
+    const auto rows = History(History::defaultPath()).rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rig.result()->headlineText(), QStringLiteral("合計 %1 点").arg(number(rows[0].total())));
   }
 
   // No place without the history: the line says why instead.
