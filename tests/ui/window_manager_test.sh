@@ -138,6 +138,7 @@ for _ in $(seq 100); do [ -z "$(windows "ぼーなす")" ] && break; sleep 0.05;
 # ゲーム結果 comes in its place, owned by the main window, fixed in size, with the keys.
 wait_for "ゲーム結果" 1
 result=$(windows "ゲーム結果" | head -n1)
+[ -n "$result" ] || fail "ゲーム結果 went away at once"
 owner=$(xprop -id "$result" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ "$((owner))" -eq "$((main))" ] || fail "ゲーム結果 is not owned by the main window ($owner)"
 maximisable "$result" && fail "ゲーム結果 can be maximised"
@@ -221,11 +222,13 @@ for _ in $(seq 100); do [ -z "$(windows "バージョン情報")" ] && break; sl
 # leaving the keys with the play.
 kill "${pids[-1]}" 2>/dev/null || true
 wait "${pids[-1]}" 2>/dev/null || true
-for _ in $(seq 100); do [ -z "$(windows "$title")" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -z "$(windows "$title")" ] && break; sleep 0.05; done
+[ -z "$(windows "$title")" ] || fail "the second start's window outlived its program"
 XDG_CONFIG_HOME="$work/config-3" QT_QPA_PLATFORM=xcb "$rig" 20 >"$work/third-rig.log" 2>&1 &
 pids+=($!)
 wait_for "$title" 1
 main=$(windows "$title" | head -n1)
+[ -n "$main" ] || fail "the third start's window went away"
 for _ in $(seq 300); do
   read -r ml mt _ <<<"$(frame "$main")"
   [ "$ml" -eq 0 ] && [ "$mt" -eq 0 ] && break
@@ -246,6 +249,7 @@ for _ in $(seq 100); do grep -q '^start' "$work/third-rig.log" && break; sleep 0
 grep -q '^start' "$work/third-rig.log" || fail "S did not reach START with the final-bonus window open"
 wait_for "ゲーム結果" 1
 result=$(windows "ゲーム結果" | head -n1)
+[ -n "$result" ] || fail "ゲーム結果 went away at once"
 sleep 0.5
 shot game-result-during-a-play
 echo "ゲーム結果 frame $(frame "$result"), main window frame $(frame "$main")"
