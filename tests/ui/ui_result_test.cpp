@@ -20,6 +20,7 @@
 #include "judging_port.h"
 #include "results_file.h"
 #include "rules.h"
+#include "rules_window.h"
 #include "settings_file.h"
 #include "stats_window.h"
 
@@ -313,6 +314,27 @@ class ResultTest : public QObject {
     for (int i = 0; i < 300 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);
     QTest::keyClick(&rig.window, Qt::Key_S);
     QVERIFY(rig.game().startLocked());
+  }
+
+  // F2 and F1 work from ゲーム結果 as from the main window, and so do its buttons.
+  void itOpensStatsAndRules() {
+    Rig rig;
+    BoxAnswerer boxes(QMessageBox::Ok);
+    playTheLastPlay(rig, 5000);
+    QTRY_VERIFY(rig.result() != nullptr && rig.result() == QApplication::activeWindow());
+    QTest::keyClick(rig.result(), Qt::Key_F2);
+    QTRY_VERIFY(rig.extras().statsWindow() != nullptr && rig.extras().statsWindow()->isVisible());
+    rig.result()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(rig.result()));
+    QTest::keyClick(rig.result(), Qt::Key_F1);
+    QTRY_VERIFY(rig.extras().rulesWindow() != nullptr && rig.extras().rulesWindow()->isVisible());
+    rig.extras().statsWindow()->close();
+    rig.extras().rulesWindow()->close();
+    for (const char* button : {"resultStats", "resultRules"})
+      rig.result()->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    QVERIFY(rig.extras().statsWindow()->isVisible());
+    QVERIFY(rig.extras().rulesWindow()->isVisible());
+    QVERIFY(rig.result()->isVisible());
   }
 
   // A START with the final bonus's window still open takes it away at the deal: ゲーム結果
