@@ -771,4 +771,24 @@ bool History::exportCsv(const QString& file) {
   return true;
 }
 
+std::optional<HistoryPlace> History::place(qint64 total) {
+  busy_ = false;
+  if (!open()) return std::nullopt;
+  const auto count = [&]() -> std::optional<HistoryPlace> {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(score + final_bonus > :total), 0),"
+                       " COALESCE(SUM(score + final_bonus = :total), 0) FROM games WHERE score IS NOT NULL"));
+    q.bindValue(QStringLiteral(":total"), total);
+    if (!q.exec() || !q.next()) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), q.lastError());
+      return std::nullopt;
+    }
+    return HistoryPlace{q.value(0).toInt(), q.value(1).toInt() + 1, q.value(2).toInt()};
+  };
+  if (auto place = count()) return place;
+  if (damaged_ && startAfresh()) return count();
+  return std::nullopt;
+}
+
 }  // namespace ayaboshi

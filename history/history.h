@@ -161,6 +161,8 @@ class History final {
   // Every row as CSV with a header line, into a new file renamed over `file` only once whole;
   // false, with `file` untouched, when the history could not be read or the file not written.
   bool exportCsv(const QString& file);
+  // Where a game of this total stands among the games kept; nothing when unreadable.
+  std::optional<struct HistoryPlace> place(qint64 total);
 
  private:
   bool openFile();
@@ -205,5 +207,25 @@ QString csvOf(const QVector<HistoryRow>& rows);
 QString handName(HandRank rank);
 // A moment in the player's local time with its offset: 2026-12-14T15:04:05+09:00.
 QString localTimeWithOffset(const QDateTime& at);
+
+// A total's place among the games whose score is known: 1 + the games above it; games that
+// tie share the place.
+struct HistoryPlace {
+  int games = 0;
+  int place = 0;
+  int equal = 0;  // games of exactly this total, itself among them when it is kept
+  // Above every other game: the player's best so far, and not a tie.
+  bool newBest() const { return place == 1 && equal == 1 && games > 1; }
+};
+
+// A place as the history's keeper reads it, with why it could not be read.
+struct HistoryPlaceRead {
+  qint64 total = 0;
+  std::optional<HistoryPlace> place;  // none: the history could not be read
+  QString problem;                    // why
+  bool busy = false;                  // another program holds the file
+  bool newer = false;                 // the file belongs to a newer game
+  int waiting = 0;                    // games handed in and not in the file yet
+};
 
 }  // namespace ayaboshi

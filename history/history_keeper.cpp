@@ -191,6 +191,8 @@ class HistoryWorker : public QObject {
         keeper_, [keeper = keeper_, file, ok, problem] { emit keeper->exported(file, ok, problem); });
   }
 
+  void place(qint64 total);
+
   // The last save before the program goes: what cannot land now stays in the pending folder.
   void stop() {
     save();
@@ -416,6 +418,26 @@ void HistoryKeeper::readMedian() {
 
 void HistoryKeeper::exportCsv(const QString& file) {
   QMetaObject::invokeMethod(worker_, [worker = worker_, file] { worker->exportCsv(file); });
+}
+
+// ---- a game's place among the kept ones ----
+
+void detail::HistoryWorker::place(qint64 total) {
+  save();  // the game just ended counts
+  HistoryPlaceRead result;
+  result.total = total;
+  result.waiting = static_cast<int>(queue_.size());
+  // A place without the games still waiting would be no place of theirs.
+  if (result.waiting == 0) result.place = history().place(total);
+  result.problem = history().problem();
+  result.busy = history().busy();
+  result.newer = history().newer();
+  if (result.waiting == 0) afterUse(!result.place);
+  QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result] { emit keeper->placeRead(result); });
+}
+
+void HistoryKeeper::place(qint64 total) {
+  QMetaObject::invokeMethod(worker_, [worker = worker_, total] { worker->place(total); });
 }
 
 }  // namespace ayaboshi

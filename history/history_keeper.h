@@ -110,6 +110,14 @@ class HistoryKeeper final : public QObject {
   bool toldUnkept_ = false;
 
   friend class detail::HistoryWorker;
+
+  // ---- a game's place among the kept ones ----
+ public:
+  // Where a game of this total stands, after the waiting games have landed: placeRead follows.
+  void place(qint64 total);
+
+ signals:
+  void placeRead(const ayaboshi::HistoryPlaceRead& read);
 };
 
 }  // namespace ayaboshi

@@ -22,9 +22,9 @@ shots=${AYABOSHI_BUILD_DIR:-$top/build}/ui/ayaboshi-screenshots
 screen="offscreen:configfile=$top/tools/screenshots/screen_2560x1600.json"
 QT_QPA_PLATFORM=$screen "$shots" "$out"
 if [ -z "${QT_SCALE_FACTOR:-}" ]; then
-  # 成績 with judged games at 200 % beside the pictures at 100 %.
+  # 成績 with judged games and ゲーム結果 at 200 % as well, beside the pictures at 100 %.
   x2=$(mktemp -d)
   QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=$screen "$shots" "$x2" >/dev/null
-  cp "$x2/stats-judged@2x.png" "$out/"
+  cp "$x2/stats-judged@2x.png" "$x2/game-result@2x.png" "$out/"
   rm -rf "$x2"
 fi

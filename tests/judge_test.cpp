@@ -11,7 +11,7 @@
 #include "auto_player.h"
 #include "game.h"
 #include "judge.h"
-#include "null_port.h"
+#include "judging_port.h"
 #include "stats.h"
 
 namespace ayaboshi {
@@ -76,24 +76,8 @@ TEST(PlayJudge, TheCacheChangesNoFigure) {
   }
 }
 
-// Whole games with a judge beside them: every START is judged and settled, and the judged
-// points are the score the game reports.
-class JudgingPort final : public NullPort {
- public:
-  void changePressed(const GameState& state, const std::array<bool, 3>& holds) override {
-    judge.changePressed(state, holds);
-  }
-  void playSettled(int32_t points) override { judge.playSettled(points); }
-  void gameEnded(const GameSummary& s) override {
-    summary = s;
-    judged = judge.gameEnded();
-  }
-
-  GameJudge judge;
-  std::optional<GameSummary> summary;
-  GameJudgement judged;
-};
-
+// Whole games with a judge beside them (JudgingPort): every START is judged and settled, and
+// the judged points are the score the game reports.
 TEST(GameJudge, EveryPlayIsJudgedAndItsPointsAreTheScore) {
   HoldTable table;
   for (const HoldPolicy policy : {HoldPolicy::None, HoldPolicy::Best}) {

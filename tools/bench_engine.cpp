@@ -1,8 +1,13 @@
 // Whole games per second and timer ticks per second of the game engine, with a port that
-// shows nothing (the trace off).
+// shows nothing (the trace off); and what judging a play costs at the Change click, as the
+// window judges every play.
 #include <benchmark/benchmark.h>
 
+#include <utility>
+#include <vector>
+
 #include "auto_player.h"
+#include "judge.h"
 #include "null_port.h"
 
 namespace {
@@ -30,6 +35,48 @@ void wholeGames(benchmark::State& state, HoldPolicy policy) {
 
 BENCHMARK_CAPTURE(wholeGames, holds_none, HoldPolicy::None);
 BENCHMARK_CAPTURE(wholeGames, holds_best, HoldPolicy::Best);
+
+// The plays of whole seeded games as they stood when Change was pressed.
+class ChangeRecorder final : public NullPort {
+ public:
+  void changePressed(const GameState& state, const std::array<bool, 3>& holds) override {
+    plays.emplace_back(state, holds);
+  }
+  std::vector<std::pair<GameState, std::array<bool, 3>>> plays;
+};
+
+const std::vector<std::pair<GameState, std::array<bool, 3>>>& playsAtChange() {
+  static const auto plays = [] {
+    RandomSource random = RandomSource::seeded(7);
+    ChangeRecorder port;
+    Game game(port, random);
+    game.load();
+    HoldTable table;
+    AutoPlayer player(game, HoldPolicy::Best, table);
+    while (port.gamesEnded < 20 && player.step()) {
+    }
+    return port.plays;
+  }();
+  return plays;
+}
+
+// One Change judged, the plays taken in turn. `cache`: the window's, kept for the session, so
+// that a deal seen before costs less; without it every play is enumerated afresh, which is
+// what a deal never seen costs.
+void judgeAtChange(benchmark::State& state, bool cache) {
+  const auto& plays = playsAtChange();
+  OddsCache odds;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const auto& [s, holds] = plays[next];
+    next = (next + 1) % plays.size();
+    benchmark::DoNotOptimize(judgePlay(s, holds, cache ? &odds : nullptr));
+  }
+  state.counters["plays"] = static_cast<double>(plays.size());
+}
+
+BENCHMARK_CAPTURE(judgeAtChange, no_cache, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(judgeAtChange, session_cache, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -969,6 +969,81 @@ class HistoryTest : public QObject {
     QCOMPARE(found, wanted);
   }
 
+  // A total's place among the games kept: ties share a place, games known only by their
+  // record do not count, and only a total above every other one is a new best.
+  void placeAmongTheKeptGames_data() {
+    QTest::addColumn<QVector<qint64>>("kept");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("games");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<bool>("newBest");
+    const QVector<qint64> some{100, 300, 300, 500};
+    QTest::newRow("first game") << QVector<qint64>{} << qint64{700} << 1 << 1 << false;
+    QTest::newRow("above all") << some << qint64{600} << 5 << 1 << true;
+    QTest::newRow("ties the best") << some << qint64{500} << 5 << 1 << false;
+    QTest::newRow("ties in the middle") << some << qint64{300} << 5 << 2 << false;
+    QTest::newRow("last") << some << qint64{50} << 5 << 5 << false;
+    QTest::newRow("below zero") << some << qint64{-20} << 5 << 5 << false;
+    QTest::newRow("beyond 32 bits") << QVector<qint64>{4000000000} << qint64{4000000001} << 2 << 1 << true;
+  }
+  void placeAmongTheKeptGames() {
+    QFETCH(QVector<qint64>, kept);
+    QFETCH(qint64, total);
+    QFETCH(int, games);
+    QFETCH(int, place);
+    QFETCH(bool, newBest);
+    QTemporaryDir dir;
+    History h(dir.filePath(QStringLiteral("history.sqlite")));
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    const auto worth = [](qint64 value) {
+      GameSummary game = gameWorth(value);
+      game.score = static_cast<int32_t>(value / 2);
+      game.finalBonus = static_cast<int32_t>(value - value / 2);
+      return game;
+    };
+    for (const qint64 v : kept) QVERIFY(h.add({at, worth(v)}));
+    HistoryRow cut{at, worth(1000000)};  // its score never came: it has no place
+    cut.summaryKnown = false;
+    QVERIFY(h.add(cut));
+    QVERIFY(h.add({at, worth(total)}));
+    const auto got = h.place(total);
+    QVERIFY2(got.has_value(), qPrintable(h.problem()));
+    QCOMPARE(got->games, games);
+    QCOMPARE(got->place, place);
+    QCOMPARE(got->newBest(), newBest);
+  }
+
+  // Through the keeper, the game just handed in counts; while another program holds the
+  // file it is still waiting, and the read says so instead of a place without it.
+  void placeCountsTheGameJustEnded() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+      HistoryKeeper keeper(folder);
+      QSignalSpy places(&keeper, &HistoryKeeper::placeRead);
+      keeper.gameEnded(gameWorth(700));
+      keeper.place(700);
+      QVERIFY(places.wait(10000));
+      const auto read = places.takeFirst().at(0).value<HistoryPlaceRead>();
+      QCOMPARE(read.total, 700);
+      QVERIFY(read.place.has_value());
+      QCOMPARE(read.place->games, 1);
+      QCOMPARE(read.waiting, 0);
+    }
+    Holder holder(path);
+    QVERIFY(holder.held());
+    HistoryKeeper keeper(folder, {.busyTimeout = 200, .retryInterval = 50});
+    QSignalSpy places(&keeper, &HistoryKeeper::placeRead);
+    keeper.gameEnded(gameWorth(800));
+    keeper.place(800);
+    QVERIFY(places.wait(10000));
+    const auto read = places.takeFirst().at(0).value<HistoryPlaceRead>();
+    QVERIFY(read.busy);
+    QCOMPARE(read.waiting, 1);
+    QVERIFY(!read.place.has_value());
+  }
+
  private:
   QTemporaryDir base_;
   QString model_;

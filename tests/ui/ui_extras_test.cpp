@@ -310,7 +310,7 @@ class ExtrasTest : public QObject {
     auto* menu = rig.window.findChild<QMenu*>(QStringLiteral("extrasMenu"));
     QVERIFY(menu != nullptr);
     QVERIFY(menu->isVisible());
-    QCOMPARE(menu->actions().size(), 5);  // four entries and a separator
+    QCOMPARE(menu->actions().size(), 6);  // five entries and a separator
     menu->close();
     QCOMPARE(traced(rig.window), before);
     // The menu bar keeps its one command.
@@ -359,7 +359,7 @@ class ExtrasTest : public QObject {
   void extraWindowsStayOnTheScreen_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<double>("across");  // where the main window's frame starts, in screen widths
-    for (const char* which : {"rules", "stats", "about", "hint", "tip", "notice"}) {
+    for (const char* which : {"rules", "stats", "about", "hint", "tip", "notice", "result"}) {
       for (const double across : {0.0, 400.0 / 1280.0, 1.0})
         QTest::addRow("%s at %g", which, across) << which << across;
     }
@@ -390,14 +390,21 @@ class ExtrasTest : public QObject {
     } else if (which == QLatin1String("tip")) {
       QTRY_VERIFY(extras.tipWindow() != nullptr);
       shown = extras.tipWindow();
+    } else if (which == QLatin1String("result")) {
+      // A game's end as the port reports it, and its final-bonus window closed.
+      rig.window.port().gameEnded(GameSummary{'B', 12575155, 12500000, 75155, 11, 10, HandRank::PieDay});
+      rig.window.port().windowCreated(Window::FinalBonus);
+      rig.window.port().windowDestroyed(Window::FinalBonus);
+      QTRY_VERIFY(extras.resultWindow() != nullptr);
+      shown = extras.resultWindow();
     } else {
       extras.setHintWanted(true);
       extras.hintAction()->trigger();
       shown = extras.hintNotice();
     }
     QVERIFY(shown != nullptr && shown->isVisible());
-    const bool beside =
-        which == QLatin1String("hint") || which == QLatin1String("tip") || which == QLatin1String("notice");
+    const bool beside = which == QLatin1String("hint") || which == QLatin1String("tip") ||
+                        which == QLatin1String("notice") || which == QLatin1String("result");
     QTRY_VERIFY2(misplaced(*shown, rig.window, beside).isEmpty(),
                  qPrintable(misplaced(*shown, rig.window, beside)));
     extras.setHintWanted(false);

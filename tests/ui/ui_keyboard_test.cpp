@@ -179,7 +179,8 @@ class KeyboardTest : public QObject {
   }
 
   // Enter and Esc in the final-bonus window are a click on 閉じる: refused while the values
-  // are revealed, closing it after; then S and Enter reach START in the main window at once.
+  // are revealed, closing it after; ゲーム結果 then has the keys, the same key closes it, and
+  // S and Enter reach START in the main window at once.
   void finalBonusKeys_data() {
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -206,6 +207,11 @@ class KeyboardTest : public QObject {
     rig.pass(1200);
     QTest::keyClick(bonus, key, modifiers);
     QTRY_VERIFY(bonus == nullptr);
+    const auto resultWindow = [&] { return rig.window.findChild<QWidget*>(QStringLiteral("resultWindow")); };
+    QTRY_VERIFY(resultWindow() != nullptr && resultWindow() == QApplication::activeWindow());
+    QWidget* result = resultWindow();
+    QTest::keyClick(result, key, modifiers);
+    QTRY_VERIFY(!result->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&rig.window));
     // The game gives START back in its own time.
     for (int i = 0; i < 300 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);

@@ -3,9 +3,12 @@
 # outside as a player meets it: the decorated frame in the screen's top-left corner and whole
 # on screen, the client area at its size; after a game over the message box wide enough for
 # its title, the final-bonus window owned by the main window and still in front of it after
-# the main window is clicked; Enter closing it, and S reaching START in the main window; no
-# maximising of the windows of fixed size. Then a fresh start with the hint on: the hint whole
-# on the screen and clear of the main window wherever that goes, バージョン情報 closed by Esc.
+# the main window is clicked; Enter closing it, ゲーム結果 taking the keys and Enter closing it,
+# and S reaching START in the main window; no maximising of the windows of fixed size. Then a
+# fresh start with the hint on: the hint whole on the screen and clear of the main window
+# wherever that goes, バージョン情報 closed by Esc.
+# Last a START with the final-bonus window open, the main window at the right edge: ゲーム結果
+# comes whole on the screen without taking the keys.
 #
 #   window_manager_test.sh RIG [SHOTDIR]
 # The X display: $AYABOSHI_TEST_DISPLAY if set, else the first free one Xvfb finds.
@@ -132,7 +135,21 @@ sleep 1.5
 xdotool windowactivate --sync "$bonus" key --clearmodifiers Return
 for _ in $(seq 100); do [ -z "$(windows "ぼーなす")" ] && break; sleep 0.05; done
 [ -z "$(windows "ぼーなす")" ] || fail "Enter did not close the final-bonus window"
-# S goes to START at once: the main window has the keys again.
+# ゲーム結果 comes in its place, owned by the main window, fixed in size, with the keys.
+wait_for "ゲーム結果" 1
+result=$(windows "ゲーム結果" | head -n1)
+[ -n "$result" ] || fail "ゲーム結果 went away at once"
+owner=$(xprop -id "$result" WM_TRANSIENT_FOR | awk '{print $NF}')
+[ "$((owner))" -eq "$((main))" ] || fail "ゲーム結果 is not owned by the main window ($owner)"
+maximisable "$result" && fail "ゲーム結果 can be maximised"
+active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
+for _ in $(seq 100); do [ "$(($(active)))" -eq "$((result))" ] && break; sleep 0.05; done
+[ "$(($(active)))" -eq "$((result))" ] || fail "ゲーム結果 did not get the keys"
+shot game-result
+# Enter closes it; then S goes to START at once: the main window has the keys again.
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do [ -z "$(windows "ゲーム結果")" ] && break; sleep 0.05; done
+[ -z "$(windows "ゲーム結果")" ] || fail "Enter did not close ゲーム結果"
 sleep 0.3
 xdotool key --clearmodifiers s
 for _ in $(seq 100); do grep -q '^start' "$work/rig.log" && break; sleep 0.05; done
@@ -199,4 +216,43 @@ maximisable "$about" && fail "バージョン情報 can be maximised"
 xdotool windowactivate --sync "$about" key --clearmodifiers Escape
 for _ in $(seq 100); do [ -z "$(windows "バージョン情報")" ] && break; sleep 0.05; done
 [ -z "$(windows "バージョン情報")" ] || fail "Esc did not close バージョン情報"
+
+# A third start, its main window at the screen's right edge: START with the final-bonus window
+# still open takes that window away at the deal, and ゲーム結果 comes whole on the screen,
+# leaving the keys with the play.
+kill "${pids[-1]}" 2>/dev/null || true
+wait "${pids[-1]}" 2>/dev/null || true
+for _ in $(seq 200); do [ -z "$(windows "$title")" ] && break; sleep 0.05; done
+[ -z "$(windows "$title")" ] || fail "the second start's window outlived its program"
+XDG_CONFIG_HOME="$work/config-3" QT_QPA_PLATFORM=xcb "$rig" 20 >"$work/third-rig.log" 2>&1 &
+pids+=($!)
+wait_for "$title" 1
+main=$(windows "$title" | head -n1)
+[ -n "$main" ] || fail "the third start's window went away"
+for _ in $(seq 300); do
+  read -r ml mt _ <<<"$(frame "$main")"
+  [ "$ml" -eq 0 ] && [ "$mt" -eq 0 ] && break
+  sleep 0.05
+done
+read -r l r t b <<<"$(extents "$main")"
+read -r ml mt mr mb <<<"$(frame "$main")"
+xdotool windowmove "$main" $((sw - (mr - ml) + l)) "$t"
+for _ in $(seq 600); do grep -q 'game over' "$work/third-rig.log" && break; sleep 0.05; done
+grep -q 'game over' "$work/third-rig.log" || fail "the third game did not end"
+wait_for "$title" 2
+box=$(windows "$title" | grep -vx "$main" | tail -n1)
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+wait_for "ぼーなす" 1
+sleep 1.5
+xdotool windowactivate --sync "$main" key --clearmodifiers s
+for _ in $(seq 100); do grep -q '^start' "$work/third-rig.log" && break; sleep 0.05; done
+grep -q '^start' "$work/third-rig.log" || fail "S did not reach START with the final-bonus window open"
+wait_for "ゲーム結果" 1
+result=$(windows "ゲーム結果" | head -n1)
+[ -n "$result" ] || fail "ゲーム結果 went away at once"
+sleep 0.5
+shot game-result-during-a-play
+echo "ゲーム結果 frame $(frame "$result"), main window frame $(frame "$main")"
+on_screen "$result" || fail "ゲーム結果 runs off the screen"
+[ "$(($(active)))" -eq "$((main))" ] || fail "ゲーム結果 took the keys from the play ($(active))"
 echo "PASS"

@@ -3,8 +3,9 @@
 //
 //   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, hint.png, rules.png,
 //                                        big-pots.png, quit-box.png, play-result.png,
-//                                        final-bonus.png, stats.png, stats-judged.png
-//                                        (stats-judged@2x.png at 200 %) and cards.png
+//                                        final-bonus.png, stats.png, stats-judged.png,
+//                                        game-result.png (at 200 %: stats-judged@2x.png and
+//                                        game-result@2x.png) and cards.png
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "hint_window.h"
 #include "main_window.h"
 #include "picture_box.h"
+#include "result_window.h"
 #include "rules_window.h"
 #include "stats_window.h"
 #include "widget_factory.h"
@@ -268,6 +270,40 @@ int main(int argc, char** argv) {
   const QString judged = window.devicePixelRatioF() > 1.5 ? QStringLiteral("stats-judged@2x.png")
                                                           : QStringLiteral("stats-judged.png");
   if (!save(*extras.statsWindow(), out.filePath(judged))) return fail("cannot write stats-judged.png");
+
+  // A whole game to its end, some holds not the hint's, and ゲーム結果 when its final bonus's
+  // window closes: the total as kekka.txt got it, its place among the games above, 腕 and 運.
+  const auto closeFinalBonus = [&] {
+    for (int i = 0; i < 400 && game.scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i) pass(100);
+    return driver.input([&] { return game.clickFinalBonusClose(); });
+  };
+  if (!closeFinalBonus()) return fail("the final bonus did not close");
+  for (int i = 0; i < 1200 && !game.screen().clickable(Widget::StartButton); ++i) pass(100);
+  if (extras.resultWindow() != nullptr) extras.resultWindow()->close();
+  game.mutableState().playsLeft = 3;
+  boxes = 0;
+  for (int play = 0, i = 0; i < 100000 && window.port().finalBonusWindow() == nullptr; ++i) {
+    if (game.screen().clickable(Widget::StartButton)) driver.input([&] { return game.clickStart(); });
+    if (game.screen().clickable(Widget::ChangeButton)) {
+      if (play % 3 == 1) driver.input([&] { return game.clickCard(2); });
+      driver.input([&] { return game.clickChange(); });
+      ++play;
+    }
+    pass(50);
+  }
+  if (!closeFinalBonus()) return fail("the final bonus did not close");
+  QApplication::processEvents();  // ゲーム結果 comes after the game's step
+  for (int i = 0; i < 2000 && (extras.resultWindow() == nullptr ||
+                               extras.resultWindow()->placeText().contains(QStringLiteral("調べています")));
+       ++i) {
+    QThread::msleep(5);
+    QApplication::processEvents();
+  }
+  if (extras.resultWindow() == nullptr) return fail("no ゲーム結果");
+  const QString resultName = window.devicePixelRatioF() > 1.5 ? QStringLiteral("game-result@2x.png")
+                                                              : QStringLiteral("game-result.png");
+  if (!save(*extras.resultWindow(), out.filePath(resultName)))
+    return fail("cannot write the ゲーム結果 picture");
 
   const QImage sheet = pictureSheet(window.devicePixelRatioF());
   const QString sheetPath = out.filePath(QStringLiteral("cards.png"));

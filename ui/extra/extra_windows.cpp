@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtGlobal>
 
 #include "ayaboshi_version.h"
@@ -27,9 +28,21 @@ const QString kHintGroup = QStringLiteral("hint");
 const QString kHintKey = QStringLiteral("shown");
 const QString kTipGroup = QStringLiteral("tip");
 const QString kTipKey = QStringLiteral("seen");
+const QString kResultGroup = QStringLiteral("result");
+const QString kResultKey = QStringLiteral("shown");
 constexpr int kNoticeMs = 2500;
 // Long enough to be read whole; the 成績 window says it again while the file stays so.
 constexpr int kHistoryNoteMs = 20000;
+
+// Shown in front, and given the keys only when asked: a window that opens while a play runs
+// must leave them with the main window. Qt keeps the wish on the native window once made.
+void showInFront(QWidget& window, bool takeKeys) {
+  window.setAttribute(Qt::WA_ShowWithoutActivating, !takeKeys);
+  if (QWindow* handle = window.windowHandle()) handle->setProperty("_q_showWithoutActivating", !takeKeys);
+  window.show();
+  window.raise();
+  if (takeKeys) window.activateWindow();
+}
 
 }  // namespace
 
@@ -51,13 +64,18 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   stats_ = action(QStringLiteral("成績"), QKeySequence(Qt::Key_F2), [this] { showStats(); });
   hint_ = action(QStringLiteral("ヒントを表示"), QKeySequence(Qt::Key_H), [this] { toggleHint(); });
   about_ = action(QStringLiteral("バージョン情報"), QKeySequence(), [this] { showAbout(); });
+  result_ = action(QStringLiteral("ゲーム結果を表示"), QKeySequence(),
+                   [this] { setResultWanted(!resultWanted()); });
   rules_->setObjectName(QStringLiteral("actionRules"));
   stats_->setObjectName(QStringLiteral("actionStats"));
   hint_->setObjectName(QStringLiteral("actionHint"));
   about_->setObjectName(QStringLiteral("actionAbout"));
+  result_->setObjectName(QStringLiteral("actionResult"));
   hint_->setCheckable(true);
-  // Toggled by hand in the action above, so the checkbox only shows the setting.
+  result_->setCheckable(true);
+  // Toggled by hand in the actions above, so the checkbox only shows the setting.
   connect(hint_, &QAction::toggled, this, [this](bool) { hint_->setChecked(hintWanted()); });
+  connect(result_, &QAction::toggled, this, [this](bool) { result_->setChecked(resultWanted()); });
 
   window_.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&window_, &QWidget::customContextMenuRequested, this,
@@ -68,7 +86,21 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
         const RecordCheck coming = checkRecord(record);
         history().recordComing(coming.tag, coming.number);
       },
-      [this](WriteError error) { history().recordWritten(error == WriteError::None); });
+      [this](WriteError error) {
+        recordWritten_ = error == WriteError::None;
+        history().recordWritten(error == WriteError::None);
+      });
+  window_.port().setPlayListeners(
+      [this](const GameState& state, const std::array<bool, 3>& holds) {
+        judge_.changePressed(state, holds);
+      },
+      [this](int32_t points) { judge_.playSettled(points); });
+  window_.port().setFinalBonusClosedListener([this] {
+    // After the game's step, which may be the end of the program.
+    QTimer::singleShot(0, this, [this] {
+      if (!window_.game().ended()) showResult();
+    });
+  });
   // Change comes and goes with the play's wait for it: the hint follows it.
   window_.widget(Widget::ChangeButton)->installEventFilter(this);
   watchTheTable();
@@ -87,7 +119,7 @@ void ExtraWindows::watchTheTable() {
 
 // Each of the player's windows: wholly on the main window's screen whenever it is asked for,
 // and gone with Esc or Ctrl+W like any window of the desktop.
-void ExtraWindows::prepare(QWidget& extra) {
+void ExtraWindows::prepare(QWidget& extra, bool beside) {
   static const char* const kKeys = "ayaboshiCloseKeys";
   if (!extra.property(kKeys).toBool()) {
     extra.setProperty(kKeys, true);
@@ -95,7 +127,11 @@ void ExtraWindows::prepare(QWidget& extra) {
     keys->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
     connect(keys, &QShortcut::activated, &extra, &QWidget::close);
   }
-  keepOnOwnersScreen(extra, window_);
+  if (beside) {
+    placeBeside(extra, window_);
+  } else {
+    keepOnOwnersScreen(extra, window_);
+  }
 }
 
 ExtraWindows::~ExtraWindows() = default;
@@ -107,10 +143,12 @@ QMenu* ExtraWindows::contextMenu() {
     menu_->addAction(rules_);
     menu_->addAction(stats_);
     menu_->addAction(hint_);
+    menu_->addAction(result_);
     menu_->addSeparator();
     menu_->addAction(about_);
   }
   hint_->setChecked(hintWanted());
+  result_->setChecked(resultWanted());
   return menu_;
 }
 
@@ -119,6 +157,12 @@ HistoryKeeper& ExtraWindows::history() {
   if (!history_) {
     history_ = std::make_unique<HistoryKeeper>(History::defaultFolder());
     connect(history_.get(), &HistoryKeeper::problem, this, [this](const QString& problem) { tell(problem); });
+    connect(history_.get(), &HistoryKeeper::placeRead, this, [this](const HistoryPlaceRead& read) {
+      lastPlace_ = read;
+      if (resultWindow_ != nullptr && lastResult_ && resultWindow_->isVisible() &&
+          HistoryRow{{}, lastResult_->game}.total() == read.total)
+        resultWindow_->setPlace(read);
+    });
   }
   return *history_;
 }
@@ -236,7 +280,46 @@ void ExtraWindows::updateHint() {
   }
 }
 
-void ExtraWindows::gameEnded(const GameSummary& game) { history().gameEnded(game); }
+void ExtraWindows::gameEnded(const GameSummary& game) {
+  lastResult_ = GameResult{game, recordWritten_, judge_.gameEnded()};
+  recordWritten_.reset();
+  lastPlace_.reset();
+  resultDue_ = true;
+  history().gameEnded(game, lastResult_->judged);
+  // Asked now, behind the game's landing: read by the time the final bonus's window closes.
+  if (resultWanted()) history().place(HistoryRow{{}, game}.total());
+}
+
+void ExtraWindows::showResult() {
+  if (!resultDue_ || !lastResult_) return;
+  resultDue_ = false;
+  if (!resultWanted()) return;
+  if (resultWindow_ == nullptr) {
+    resultWindow_ = new ResultWindow(&window_);
+    connect(resultWindow_, &ResultWindow::rulesWanted, this, &ExtraWindows::showRules);
+    connect(resultWindow_, &ResultWindow::statsWanted, this, &ExtraWindows::showStats);
+  }
+  resultWindow_->setResult(*lastResult_);
+  if (lastPlace_ && lastPlace_->total == HistoryRow{{}, lastResult_->game}.total())
+    resultWindow_->setPlace(*lastPlace_);
+  resultWindow_->adjustSize();
+  prepare(*resultWindow_, true);
+  // A START meanwhile (the final bonus's window also goes with the next deal): the keys are
+  // the play's.
+  showInFront(*resultWindow_, !window_.game().startLocked());
+}
+
+bool ExtraWindows::resultWanted() {
+  if (resultSetting_ < 0)
+    resultSetting_ = SettingsFile().boolValue(kResultGroup, kResultKey).value_or(true) ? 1 : 0;
+  return resultSetting_ == 1;
+}
+
+void ExtraWindows::setResultWanted(bool wanted) {
+  resultSetting_ = wanted ? 1 : 0;
+  SettingsFile().setBoolValue(kResultGroup, kResultKey, wanted);
+  result_->setChecked(wanted);
+}
 
 void ExtraWindows::tell(const QString& problem) {
   if (problem.isEmpty()) return;

@@ -13,7 +13,10 @@
 #include "first_start_tip.h"
 #include "hint_window.h"
 #include "history_keeper.h"
+#include "judge.h"
 #include "note_window.h"
+#include "odds.h"
+#include "result_window.h"
 #include "rules_window.h"
 #include "stats_window.h"
 
@@ -33,6 +36,10 @@ class ExtraWindows : public QObject {
   void showAbout();
   void setHintWanted(bool wanted);
   bool hintWanted();
+  // ゲーム結果 after each game, unless the player turned it off (remembered).
+  void showResult();
+  void setResultWanted(bool wanted);
+  bool resultWanted();
 
   // The right-click menu, made on first use.
   QMenu* contextMenu();
@@ -40,11 +47,15 @@ class ExtraWindows : public QObject {
   QAction* statsAction() const { return stats_; }
   QAction* hintAction() const { return hint_; }
   QAction* aboutAction() const { return about_; }
+  QAction* resultAction() const { return result_; }
 
   RulesWindow* rulesWindow() const { return rulesWindow_; }
   StatsWindow* statsWindow() const { return statsWindow_; }
   HintWindow* hintWindow() const { return hintWindow_; }
   QWidget* aboutWindow() const { return aboutWindow_; }
+  ResultWindow* resultWindow() const { return resultWindow_; }
+  // The last finished game, its record and its holds judged: what ゲーム結果 shows.
+  const std::optional<GameResult>& lastResult() const { return lastResult_; }
   // The first start's tip and the word that ヒント went on or off: null until shown.
   NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
   NoteWindow* hintNotice() const { return hintNotice_; }
@@ -64,23 +75,35 @@ class ExtraWindows : public QObject {
   void watchTheTable();
   void toggleHint();
   bool waitingForChange();
-  void prepare(QWidget& extra);
+  // Beside the main window rather than over it.
+  void prepare(QWidget& extra, bool beside = false);
 
   MainWindow& window_;
   QAction* rules_;
   QAction* stats_;
   QAction* hint_;
   QAction* about_;
+  QAction* result_;
   QPointer<QMenu> menu_;
   QPointer<RulesWindow> rulesWindow_;
   QPointer<StatsWindow> statsWindow_;
   QPointer<HintWindow> hintWindow_;
   QPointer<QWidget> aboutWindow_;
+  QPointer<ResultWindow> resultWindow_;
   QPointer<FirstStartTip> tip_;
   QPointer<NoteWindow> hintNotice_;
   QPointer<NoteWindow> historyNote_;
   std::unique_ptr<HistoryKeeper> history_;
   int hintSetting_ = -1;  // -1: not read yet
+  int resultSetting_ = -1;
+  // Every play's hold judged at Change, with the hint's own odds; the cache serves the
+  // deals seen before.
+  OddsCache odds_;
+  GameJudge judge_{&odds_};
+  std::optional<bool> recordWritten_;  // the last write of the results file
+  std::optional<GameResult> lastResult_;
+  std::optional<HistoryPlaceRead> lastPlace_;
+  bool resultDue_ = false;  // a game ended and its final-bonus window has not closed yet
   bool told_ = false;
 };
 

@@ -78,7 +78,9 @@ void QtPort::windowCreated(Window window) {
 }
 
 void QtPort::windowDestroyed(Window window) {
-  if (window == Window::FinalBonus) dropFinalBonusWindow();
+  if (window != Window::FinalBonus) return;
+  dropFinalBonusWindow();
+  if (finalBonusClosed_) finalBonusClosed_();
 }
 
 void QtPort::dropFinalBonusWindow() {

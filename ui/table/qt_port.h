@@ -39,6 +39,16 @@ class QtPort final : public Port {
     beforeResultsWrite_ = std::move(before);
     afterResultsWrite_ = std::move(after);
   }
+  // Hears of each Change pressed and each play settled: the judge of the player's holds.
+  void setPlayListeners(std::function<void(const GameState&, const std::array<bool, 3>&)> changed,
+                        std::function<void(int32_t)> settled) {
+    changePressed_ = std::move(changed);
+    playSettled_ = std::move(settled);
+  }
+  // Hears when the game takes the final-bonus window away (its close, or the next play's deal).
+  void setFinalBonusClosedListener(std::function<void()> listener) {
+    finalBonusClosed_ = std::move(listener);
+  }
 
   void bind(Widget w, QWidget* widget) { widgets_[static_cast<std::size_t>(w)] = widget; }
   QWidget* widget(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
@@ -60,6 +70,12 @@ class QtPort final : public Port {
   void gameEnded(const GameSummary& summary) override {
     if (gameEnded_) gameEnded_(summary);
   }
+  void changePressed(const GameState& state, const std::array<bool, 3>& holds) override {
+    if (changePressed_) changePressed_(state, holds);
+  }
+  void playSettled(int32_t points) override {
+    if (playSettled_) playSettled_(points);
+  }
 
  private:
   void dropFinalBonusWindow();
@@ -73,6 +89,9 @@ class QtPort final : public Port {
   std::function<void(const GameSummary&)> gameEnded_;
   std::function<void(std::string_view)> beforeResultsWrite_;
   std::function<void(WriteError)> afterResultsWrite_;
+  std::function<void(const GameState&, const std::array<bool, 3>&)> changePressed_;
+  std::function<void(int32_t)> playSettled_;
+  std::function<void()> finalBonusClosed_;
   // The working folder as the game started in it, held open: the record goes there by this
   // descriptor whatever the folder's name, and a folder removed meanwhile is told apart.
   storage::Folder resultsFolder_ = storage::Folder::workingFolder();

@@ -1,0 +1,146 @@
+#include "result_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "stats_window.h"
+#include "widget_factory.h"
+
+namespace ayaboshi::ui {
+
+namespace {
+
+QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
+
+QString placeLine(const HistoryPlaceRead& read) {
+  if (const auto& p = read.place) {
+    if (p->games == 1) return QStringLiteral("はじめての記録です");
+    if (p->newBest()) return QStringLiteral("%1 ゲーム中 1 位：自己ベストです！").arg(number(p->games));
+    if (p->place == 1) return QStringLiteral("%1 ゲーム中 1 位（自己ベストと同点）").arg(number(p->games));
+    return QStringLiteral("%1 ゲーム中 %2 位").arg(number(p->games), number(p->place));
+  }
+  if (read.newer) return QStringLiteral("成績のファイルが新しい版のものなので、順位は出せません");
+  if (read.busy)
+    return QStringLiteral("成績のファイルを他のプログラムが使っているので、順位はまだ出せません");
+  return QStringLiteral("成績を読めないので、順位は出せません");
+}
+
+QLabel* line(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+}  // namespace
+
+ResultWindow::ResultWindow(QWidget* owner)
+    // Its size is its text's: no maximise button.
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      headline_(line(this, "resultHeadline")),
+      total_(line(this, "resultTotal")),
+      record_(line(this, "resultRecord")),
+      plays_(line(this, "resultPlays")),
+      place_(line(this, "resultPlace")),
+      judged_(line(this, "resultJudged")) {
+  setObjectName(QStringLiteral("resultWindow"));
+  setWindowTitle(QStringLiteral("ゲーム結果"));
+  QFont big = headline_->font();
+  big.setPointSizeF(big.pointSizeF() * 1.6);
+  big.setBold(true);
+  headline_->setFont(big);
+  judged_->setToolTip(
+      QStringLiteral("腕：選んだホールドで手放した期待値の合計（一番よいホールドなら 0）\n"
+                     "運：実際の点と選んだホールドの期待値の差の合計\n"
+                     "正解率：一番よいホールドを選んだ回の割合\n"
+                     "くわしくは遊び方（F1）に"));
+
+  auto* stats = new QPushButton(QStringLiteral("成績 (F2)"), this);
+  auto* rules = new QPushButton(QStringLiteral("遊び方 (F1)"), this);
+  auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+  stats->setObjectName(QStringLiteral("resultStats"));
+  rules->setObjectName(QStringLiteral("resultRules"));
+  close->setObjectName(QStringLiteral("resultClose"));
+  connect(stats, &QPushButton::clicked, this, &ResultWindow::statsWanted);
+  connect(rules, &QPushButton::clicked, this, &ResultWindow::rulesWanted);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  // The keys of the main window work here too, and Enter closes it as it closes the final
+  // bonus's window.
+  const auto key = [this](QKeySequence sequence, auto slot) {
+    connect(new QShortcut(sequence, this), &QShortcut::activated, this, slot);
+  };
+  key(QKeySequence(Qt::Key_F2), &ResultWindow::statsWanted);
+  key(QKeySequence(Qt::Key_F1), &ResultWindow::rulesWanted);
+  auto* enter = new QShortcut(this);
+  enter->setKeys({Qt::Key_Return, Qt::Key_Enter});
+  connect(enter, &QShortcut::activated, this, &QWidget::close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setContentsMargins(16, 12, 16, 12);
+  for (QLabel* label : {headline_, total_, record_, plays_, place_, judged_}) layout->addWidget(label);
+  layout->addSpacing(8);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(stats);
+  buttons->addWidget(rules);
+  buttons->addStretch();
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  close->setFocus();
+}
+
+QString ResultWindow::signedPoints(double points) {
+  const QLocale jp(QLocale::Japanese);
+  const double tenths = std::round(points * 10.0);
+  if (tenths == 0.0) return jp.toString(0.0, 'f', 1);
+  // The true minus sign: a hyphen reads as a dash beside Japanese text.
+  return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
+         jp.toString(std::abs(tenths) / 10.0, 'f', 1);
+}
+
+void ResultWindow::setResult(const GameResult& result) {
+  const GameSummary& g = result.game;
+  const qint64 sum = qint64{g.score} + g.finalBonus;
+  // A finished game's total is its record: shown as the file has it.
+  const qint64 total = g.recordKind == 'B' ? g.recordValue : sum;
+  headline_->setText(QStringLiteral("合計 %1 点").arg(number(total)));
+  total_->setText(QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
+                      .arg(number(g.score), number(g.finalBonus), number(total)));
+  HistoryRow row;
+  row.game = g;
+  row.recordWritten = result.recordWritten;
+  record_->setText(ayaboshi::ui::recordText(row) +
+                   (g.recordKind == 'A' ? QStringLiteral("（打ち止め）") : QStringLiteral("（終了）")));
+  plays_->setText(QStringLiteral("プレイ %1 回（うちボーナスプレイ %2 回）　最高の役：%3")
+                      .arg(number(g.plays), number(g.bonusPlays), handName(g.bestHand)));
+  place_->setText(QStringLiteral("順位を調べています…"));
+  place_->setToolTip(QString());
+  if (const auto& j = result.judged; j && j->plays > 0) {
+    judged_->setText(QStringLiteral("腕 %1　運 %2　正解率 %3 %（%4 回中 %5 回）")
+                         .arg(signedPoints(j->skill), signedPoints(j->luck),
+                              number(std::llround(100.0 * j->accuracy())), number(j->plays),
+                              number(j->bestHolds)));
+  } else {
+    judged_->setText(QStringLiteral("腕・運・正解率：判定した回がありません"));
+  }
+}
+
+void ResultWindow::setPlace(const HistoryPlaceRead& read) {
+  place_->setText(placeLine(read));
+  place_->setToolTip(read.place ? QString() : read.problem);
+}
+
+void ResultWindow::closeEvent(QCloseEvent* event) {
+  const bool wasActive = isActiveWindow();
+  QWidget::closeEvent(event);
+  if (wasActive && parentWidget() != nullptr && parentWidget()->isVisible()) parentWidget()->activateWindow();
+}
+
+}  // namespace ayaboshi::ui

@@ -1,0 +1,62 @@
+// ゲーム結果: opened beside the main window when the final-bonus window closes, it says what the
+// game came to as the files keep it: the total the results file got (or that it got none), the
+// record's kind, the plays and the best hand, the total's place in the history, and what the
+// holds cost and the cards gave. It takes the keys only when no play runs.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <optional>
+
+#include "history.h"
+#include "judge.h"
+#include "port.h"
+
+namespace ayaboshi::ui {
+
+// A finished game as the window shows it.
+struct GameResult {
+  GameSummary game;
+  std::optional<bool> recordWritten;  // none: no write was heard of
+  std::optional<GameJudgement> judged;
+};
+
+class ResultWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ResultWindow(QWidget* owner);
+
+  void setResult(const GameResult& result);
+  // The total's place in the history, once read; the line waits until then.
+  void setPlace(const HistoryPlaceRead& read);
+
+  // The lines as shown, for the player and for tests.
+  QString headlineText() const { return headline_->text(); }
+  QString totalText() const { return total_->text(); }
+  QString recordText() const { return record_->text(); }
+  QString playsText() const { return plays_->text(); }
+  QString placeText() const { return place_->text(); }
+  QString judgedText() const { return judged_->text(); }
+
+  // Points of 腕 or 運 with their sign and one decimal, as the window shows them.
+  static QString signedPoints(double points);
+
+ signals:
+  void rulesWanted();
+  void statsWanted();
+
+ protected:
+  // The keys go back to the main window with the window.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QLabel* headline_;
+  QLabel* total_;
+  QLabel* record_;
+  QLabel* plays_;
+  QLabel* place_;
+  QLabel* judged_;
+};
+
+}  // namespace ayaboshi::ui
