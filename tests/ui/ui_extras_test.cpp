@@ -794,10 +794,16 @@ class ExtrasTest : public QObject {
     QTRY_COMPARE(model->rowCount(), 3);
     QCOMPARE(reads.size(), 0);
     QCOMPARE(stats->readsUnderway(), 0);
-    QCOMPARE(cell(0, HistoryTableModel::Skill), QStringLiteral("—"));  // no judge watched it
+    // The game just played comes with the judgement of the plays the window watched.
+    QVERIFY(rig.extras().lastResult().has_value());
+    HistoryRow played;
+    played.judged = rig.extras().lastResult()->judged;
+    QCOMPARE(cell(0, HistoryTableModel::Skill), skillText(played));
+    QCOMPARE(cell(0, HistoryTableModel::Luck), luckText(played));
+    QCOMPARE(cell(0, HistoryTableModel::Accuracy), accuracyText(played));
     QVERIFY2(plainText(*stats->summaryLabel()).contains(QStringLiteral("ゲーム数 3")),
              qPrintable(plainText(*stats->summaryLabel())));
-    QVERIFY(plainText(*stats->lastGame()).contains(QStringLiteral("腕・運・正解率：—")));
+    QVERIFY(plainText(*stats->lastGame()).contains(QStringLiteral("腕 %1").arg(skillText(played))));
     QHeaderView* header = stats->table()->horizontalHeader();
     const int lastColumn = HistoryTableModel::kColumns - 1;
     // The last column reaches the table's right edge: no empty strip after it.
