@@ -17,14 +17,15 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
 fi
 
 "$top/scripts/setup.sh"
-shots=${AYABOSHI_BUILD_DIR:-$top/build}/ui/ayaboshi-screenshots
+shots=${AYABOSHI_BUILD_DIR:-$top/build}/tools/screenshots/ayaboshi-screenshots
 # A screen larger than the offscreen default: 成績 shows at its own size, at 200 % too.
 screen="offscreen:configfile=$top/tools/screenshots/screen_2560x1600.json"
 QT_QPA_PLATFORM=$screen "$shots" "$out"
 if [ -z "${QT_SCALE_FACTOR:-}" ]; then
-  # 成績 with judged games and ゲーム結果 at 200 % as well, beside the pictures at 100 %.
+  # 成績 with judged games, ゲーム結果 and the first start's tip at 200 % as well, beside the
+  # pictures at 100 %.
   x2=$(mktemp -d)
   QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=$screen "$shots" "$x2" >/dev/null
-  cp "$x2/stats-judged@2x.png" "$x2/game-result@2x.png" "$out/"
+  cp "$x2/stats-judged@2x.png" "$x2/game-result@2x.png" "$x2/first-start-tip@2x.png" "$out/"
   rm -rf "$x2"
 fi

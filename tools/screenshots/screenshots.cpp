@@ -4,8 +4,9 @@
 //   ayaboshi-screenshots OUTDIR [SEED]   writes main-window.png, hint.png, rules.png,
 //                                        big-pots.png, quit-box.png, play-result.png,
 //                                        final-bonus.png, stats.png, stats-judged.png,
-//                                        game-result.png (at 200 %: stats-judged@2x.png and
-//                                        game-result@2x.png) and cards.png
+//                                        game-result.png, first-start-tip.png (at 200 %:
+//                                        stats-judged@2x.png, game-result@2x.png and
+//                                        first-start-tip@2x.png) and cards.png
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -163,6 +164,17 @@ int main(int argc, char** argv) {
 
   window.show();
   QApplication::processEvents();
+
+  // The first start's tip beside the table, before anything is clicked (it goes with START).
+  for (int i = 0; i < 200 && (extras.tipWindow() == nullptr || !extras.tipWindow()->isVisible()); ++i) {
+    QThread::msleep(5);
+    QApplication::processEvents();
+  }
+  if (extras.tipWindow() == nullptr) return fail("no first start's tip");
+  const QString tipName = window.devicePixelRatioF() > 1.5 ? QStringLiteral("first-start-tip@2x.png")
+                                                           : QStringLiteral("first-start-tip.png");
+  if (!saveSideBySide(window, *extras.tipWindow(), out.filePath(tipName)))
+    return fail("cannot write the first start's tip");
 
   // Mid-play: the three cards dealt, the left one held, this play's prizes beside their hands.
   if (!driver.input([&] { return game.clickStart(); })) return fail("START refused");
