@@ -779,13 +779,14 @@ class ExtrasTest : public QObject {
     QCOMPARE(model->rowCount(), 2);
     const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
     QCOMPARE(cell(0, HistoryTableModel::Ended), QStringLiteral("2026-12-14 10:00"));  // Tokyo
-    QCOMPARE(cell(0, HistoryTableModel::Skill), QStringLiteral("-12.3"));
+    QCOMPARE(cell(0, HistoryTableModel::Skill), QStringLiteral("\u221212.3"));
     QCOMPARE(cell(0, HistoryTableModel::Luck), QStringLiteral("+654,321.0"));
     QCOMPARE(cell(0, HistoryTableModel::Accuracy), QStringLiteral("90%"));
     for (const int column : {HistoryTableModel::Skill, HistoryTableModel::Luck, HistoryTableModel::Accuracy})
       QCOMPARE(cell(1, column), QStringLiteral("—"));
     const QString last = plainText(*stats->lastGame());
-    QVERIFY2(last.contains(QStringLiteral("腕 -12.3")) && last.contains(QStringLiteral("運 +654,321.0")) &&
+    QVERIFY2(last.contains(QStringLiteral("腕 \u221212.3")) &&
+                 last.contains(QStringLiteral("運 +654,321.0")) &&
                  last.contains(QStringLiteral("正解率 90%")),
              qPrintable(last));
 

@@ -177,9 +177,9 @@ class ResultTest : public QObject {
     QVERIFY(judged->plays > 1 && judged->bestHolds < judged->plays);  // some holds were not the best
     QVERIFY(judged->skill < 0);
     QCOMPARE(result.judgedText(),
-             QStringLiteral("腕 %1　運 %2　正解率 %3 %（%4 回中 %5 回）")
-                 .arg(ResultWindow::signedPoints(judged->skill), ResultWindow::signedPoints(judged->luck))
-                 .arg(std::llround(100.0 * judged->accuracy()))
+             QStringLiteral("腕 %1　運 %2　正解率 %3（%4 回中 %5 回）")
+                 .arg(ayaboshi::ui::signedPoints(judged->skill), ayaboshi::ui::signedPoints(judged->luck),
+                      QStringLiteral("%1%").arg(std::llround(100.0 * judged->accuracy())))
                  .arg(judged->plays)
                  .arg(judged->bestHolds));
   }
@@ -195,7 +195,7 @@ class ResultTest : public QObject {
   void signedPoints() {
     QFETCH(double, points);
     QFETCH(QString, shown);
-    QCOMPARE(ResultWindow::signedPoints(points), shown);
+    QCOMPARE(ayaboshi::ui::signedPoints(points), shown);
   }
 
   // kekka.txt could not be written (its folder went): the window says so, beside the total.

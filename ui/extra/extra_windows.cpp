@@ -285,7 +285,9 @@ void ExtraWindows::gameEnded(const GameSummary& game) {
   recordWritten_.reset();
   lastPlace_.reset();
   resultDue_ = true;
-  history().gameEnded(game, lastResult_->judged);
+  // A game of which the window judged no play has no judgement to keep.
+  const bool judged = lastResult_->judged && lastResult_->judged->plays > 0;
+  history().gameEnded(game, judged ? lastResult_->judged : std::nullopt);
   // Asked now, behind the game's landing: read by the time the final bonus's window closes.
   if (resultWanted()) history().place(HistoryRow{{}, game}.total());
 }

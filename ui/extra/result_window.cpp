@@ -96,15 +96,6 @@ ResultWindow::ResultWindow(QWidget* owner)
   close->setFocus();
 }
 
-QString ResultWindow::signedPoints(double points) {
-  const QLocale jp(QLocale::Japanese);
-  const double tenths = std::round(points * 10.0);
-  if (tenths == 0.0) return jp.toString(0.0, 'f', 1);
-  // The true minus sign: a hyphen reads as a dash beside Japanese text.
-  return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
-         jp.toString(std::abs(tenths) / 10.0, 'f', 1);
-}
-
 void ResultWindow::setResult(const GameResult& result) {
   const GameSummary& g = result.game;
   const qint64 sum = qint64{g.score} + g.finalBonus;
@@ -123,10 +114,9 @@ void ResultWindow::setResult(const GameResult& result) {
   place_->setText(QStringLiteral("順位を調べています…"));
   place_->setToolTip(QString());
   if (const auto& j = result.judged; j && j->plays > 0) {
-    judged_->setText(QStringLiteral("腕 %1　運 %2　正解率 %3 %（%4 回中 %5 回）")
-                         .arg(signedPoints(j->skill), signedPoints(j->luck),
-                              number(std::llround(100.0 * j->accuracy())), number(j->plays),
-                              number(j->bestHolds)));
+    judged_->setText(QStringLiteral("腕 %1　運 %2　正解率 %3（%4 回中 %5 回）")
+                         .arg(signedPoints(j->skill), signedPoints(j->luck), accuracyPercent(j->accuracy()),
+                              number(j->plays), number(j->bestHolds)));
   } else {
     judged_->setText(QStringLiteral("腕・運・正解率：判定した回がありません"));
   }

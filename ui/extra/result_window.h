@@ -39,9 +39,6 @@ class ResultWindow : public QWidget {
   QString placeText() const { return place_->text(); }
   QString judgedText() const { return judged_->text(); }
 
-  // Points of 腕 or 運 with their sign and one decimal, as the window shows them.
-  static QString signedPoints(double points);
-
  signals:
   void rulesWanted();
   void statsWanted();

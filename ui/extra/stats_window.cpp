@@ -24,12 +24,6 @@ const QString kNone = QStringLiteral("—");
 
 QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
 
-// Points of expectation, to a tenth; a plus sign where the cards gave.
-QString points(double value, bool signedPlus) {
-  const QString text = QLocale(QLocale::Japanese).toString(value, 'f', 1);
-  return signedPlus && value > 0.0 ? QStringLiteral("+") + text : text;
-}
-
 // Rich text of a plain text that wraps to the label's width: lines kept, and a long path
 // allowed to break after each folder.
 QString wrapped(const QString& plain) {
@@ -59,13 +53,23 @@ QString recordText(const HistoryRow& row) {
                             : QStringLiteral("記録 %1 は kekka.txt に書き込めませんでした").arg(record);
 }
 
-QString skillText(const HistoryRow& row) { return row.judged ? points(row.judged->skill, false) : kNone; }
+QString signedPoints(double points) {
+  const QLocale jp(QLocale::Japanese);
+  const double tenths = std::round(points * 10.0);
+  if (tenths == 0.0) return jp.toString(0.0, 'f', 1);
+  // The true minus sign: a hyphen reads as a dash beside Japanese text.
+  return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
+         jp.toString(std::abs(tenths) / 10.0, 'f', 1);
+}
 
-QString luckText(const HistoryRow& row) { return row.judged ? points(row.judged->luck, true) : kNone; }
+QString accuracyPercent(double accuracy) { return QStringLiteral("%1%").arg(std::lround(accuracy * 100.0)); }
+
+QString skillText(const HistoryRow& row) { return row.judged ? signedPoints(row.judged->skill) : kNone; }
+
+QString luckText(const HistoryRow& row) { return row.judged ? signedPoints(row.judged->luck) : kNone; }
 
 QString accuracyText(const HistoryRow& row) {
-  if (!row.judged) return kNone;
-  return QStringLiteral("%1%").arg(std::lround(row.judged->accuracy() * 100.0));
+  return row.judged ? accuracyPercent(row.judged->accuracy()) : kNone;
 }
 
 // ---- the table ----
@@ -337,8 +341,8 @@ void ScoreChart::paintEvent(QPaintEvent*) {
     luckLo -= 1.0;
     luckHi += 1.0;
   }
-  const QString luckHiLabel = points(luckHi, true);
-  const QString luckLoLabel = points(luckLo, true);
+  const QString luckHiLabel = signedPoints(luckHi);
+  const QString luckLoLabel = signedPoints(luckLo);
   const QString fullLabel = QStringLiteral("100%");
   const double luckRoom =
       std::max(fm.horizontalAdvance(luckHiLabel), fm.horizontalAdvance(luckLoLabel)) + pad;
