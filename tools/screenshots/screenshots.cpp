@@ -22,6 +22,7 @@
 #include "extra_windows.h"
 #include "final_bonus_window.h"
 #include "hint_window.h"
+#include "judge.h"
 #include "main_window.h"
 #include "picture_box.h"
 #include "result_window.h"
@@ -255,56 +256,41 @@ int main(int argc, char** argv) {
   if (!save(*extras.statsWindow(), out.filePath(QStringLiteral("stats.png"))))
     return fail("cannot write stats.png");
 
-  // 成績 after games judged as they were played, some well (the hint's holds nearly every
-  // time) and some badly, and a best score of nine digits. A picture per scale: the 200 %
-  // one is named so.
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  for (int g = 0; g < 14; ++g) {
-    const bool well = g % 3 != 1;
-    HistoryRow row{now.addSecs(60 * (g + 1)),
-                   GameSummary{'B', 0, 40000 + 9000 * g - (well ? 0 : 30000), 1000 * (g % 4), 11 + g % 5, 10,
-                               well ? HandRank::TripleHeroines : HandRank::Pair}};
-    if (g == 11) row.game.score = 123456789 - row.game.finalBonus;  // the nine-digit best
-    row.game.recordValue = row.total();
-    const int plays = row.game.plays;
-    const int best = well ? plays - g % 2 : plays / 2;
-    const double skill = well ? -2.5 * (plays - best) : -410.0 - 90.0 * g;
-    const double luck = (g % 4 == 0 ? -1 : 1) * (1500.0 + 700.0 * g);
-    row.judged = GameJudgement{plays, best, row.game.score, row.game.score - skill - luck, skill, luck};
-    extras.history().add(row);
-  }
-  extras.statsWindow()->refresh();
-  for (int i = 0; i < 2000 && extras.statsWindow()->readsUnderway() > 0; ++i) {
-    QThread::msleep(5);
-    QApplication::processEvents();
-  }
-  QApplication::processEvents();
-  const QString judged = window.devicePixelRatioF() > 1.5 ? QStringLiteral("stats-judged@2x.png")
-                                                          : QStringLiteral("stats-judged.png");
-  if (!save(*extras.statsWindow(), out.filePath(judged))) return fail("cannot write stats-judged.png");
-
-  // A whole game to its end, some holds not the hint's, and ゲーム結果 when its final bonus's
-  // window closes: the total as kekka.txt got it, its place among the games above, 腕 and 運.
+  // Games judged as they were played: held as the hint holds, or against it, each short (three
+  // ordinary plays and the bonus plays they bring). Beside them the nine-digit best of an older
+  // game, kept before games were judged.
+  HistoryRow older{QDateTime::currentDateTimeUtc().addDays(-1),
+                   GameSummary{'B', 123456789, 123453789, 3000, 14, 10, HandRank::TripleHeroines}};
+  extras.history().add(older);
   const auto closeFinalBonus = [&] {
     for (int i = 0; i < 400 && game.scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i) pass(100);
     return driver.input([&] { return game.clickFinalBonusClose(); });
   };
   if (!closeFinalBonus()) return fail("the final bonus did not close");
-  for (int i = 0; i < 1200 && !game.screen().clickable(Widget::StartButton); ++i) pass(100);
-  if (extras.resultWindow() != nullptr) extras.resultWindow()->close();
-  game.mutableState().playsLeft = 3;
-  boxes = 0;
-  for (int play = 0, i = 0; i < 100000 && window.port().finalBonusWindow() == nullptr; ++i) {
-    if (game.screen().clickable(Widget::StartButton)) driver.input([&] { return game.clickStart(); });
-    if (game.screen().clickable(Widget::ChangeButton)) {
-      if (play % 3 == 1) driver.input([&] { return game.clickCard(2); });
-      driver.input([&] { return game.clickChange(); });
-      ++play;
+  OddsCache odds;
+  for (int g = 0; g < 6; ++g) {
+    const bool well = g % 2 == 0;
+    for (int i = 0; i < 1200 && !game.screen().clickable(Widget::StartButton); ++i) pass(100);
+    if (extras.resultWindow() != nullptr) extras.resultWindow()->close();
+    game.mutableState().playsLeft = 3;
+    boxes = 0;
+    for (int i = 0; i < 100000 && window.port().finalBonusWindow() == nullptr; ++i) {
+      if (game.screen().clickable(Widget::StartButton)) driver.input([&] { return game.clickStart(); });
+      if (game.screen().clickable(Widget::ChangeButton)) {
+        const PlayJudgement hint = judgePlay(game.state(), {}, &odds);
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+          if (hint.bestHolds[static_cast<std::size_t>(slot)] == well)
+            driver.input([&] { return game.clickCard(slot); });
+        }
+        driver.input([&] { return game.clickChange(); });
+      }
+      pass(50);
     }
-    pass(50);
+    if (!closeFinalBonus()) return fail("the final bonus did not close");
+    QApplication::processEvents();  // ゲーム結果 comes after the game's step
   }
-  if (!closeFinalBonus()) return fail("the final bonus did not close");
-  QApplication::processEvents();  // ゲーム結果 comes after the game's step
+
+  // ゲーム結果 of the last of them: the total as kekka.txt got it, its place, 腕 and 運.
   for (int i = 0; i < 2000 && (extras.resultWindow() == nullptr ||
                                extras.resultWindow()->placeText().contains(QStringLiteral("調べています")));
        ++i) {
@@ -312,10 +298,21 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
   }
   if (extras.resultWindow() == nullptr) return fail("no ゲーム結果");
-  const QString resultName = window.devicePixelRatioF() > 1.5 ? QStringLiteral("game-result@2x.png")
-                                                              : QStringLiteral("game-result.png");
-  if (!save(*extras.resultWindow(), out.filePath(resultName)))
+  const bool twice = window.devicePixelRatioF() > 1.5;
+  if (!save(*extras.resultWindow(),
+            out.filePath(twice ? QStringLiteral("game-result@2x.png") : QStringLiteral("game-result.png"))))
     return fail("cannot write the ゲーム結果 picture");
+
+  // 成績 with them. A picture per scale: the 200 % one is named so.
+  extras.statsWindow()->refresh();
+  for (int i = 0; i < 2000 && extras.statsWindow()->readsUnderway() > 0; ++i) {
+    QThread::msleep(5);
+    QApplication::processEvents();
+  }
+  QApplication::processEvents();
+  if (!save(*extras.statsWindow(),
+            out.filePath(twice ? QStringLiteral("stats-judged@2x.png") : QStringLiteral("stats-judged.png"))))
+    return fail("cannot write stats-judged.png");
 
   const QImage sheet = pictureSheet(window.devicePixelRatioF());
   const QString sheetPath = out.filePath(QStringLiteral("cards.png"));

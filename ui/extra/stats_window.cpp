@@ -488,7 +488,7 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   buttons->addWidget(exportNote_, 1);
   buttons->addWidget(exportButton);
   layout->addLayout(buttons);
-  resize(1000, 720);
+  resize(1120, 720);  // the table whole, with room for the longest hand names
   connect(&history_, &HistoryKeeper::overviewRead, this, &StatsWindow::showOverview);
   connect(&history_, &HistoryKeeper::chartsRead, this, [this](const HistoryCharts& charts) {
     // Games that landed since the figures came were left to this read, which has them.
@@ -519,12 +519,12 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
 
 void StatsWindow::sizeColumns() {
   // Wide enough for the widest a game can write there (a sum of 32-bit scores, ten digits
-  // with a sign), fixed once: rows fetched or added later never change them, and the best
-  // hand, last, takes the rest of the width.
+  // with a sign; 腕 and 運 of a long game as wide), fixed once: rows fetched or added later
+  // never change them, and the best hand, last, takes the rest of the width.
   static const std::array<QString, HistoryTableModel::kColumns - 1> kWidest{
       QStringLiteral("2026-12-31 23:59"), QStringLiteral("A 2147483647"),   QStringLiteral("-2,147,483,648"),
       QStringLiteral("999,999,999"),      QStringLiteral("-4,294,967,296"), QStringLiteral("9999（999）"),
-      QStringLiteral("-99,999.9"),        QStringLiteral("+999,999.9"),     QStringLiteral("100%")};
+      signedPoints(-9999999999.9),        signedPoints(9999999999.9),       QStringLiteral("100%")};
   const QFontMetrics body(table_->font());
   const QFontMetrics head(table_->horizontalHeader()->font());
   const int padding = body.horizontalAdvance(QLatin1Char('0')) * 3 / 2;
