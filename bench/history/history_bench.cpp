@@ -10,6 +10,7 @@
 // once (in one transaction, as a long-kept history looks), then each measure is taken `runs`
 // times with a fresh keeper and window; the medians are printed as a Markdown table.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -67,7 +69,9 @@ bool fill(const QByteArray& path, int games) {
                   " final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds, judged_points,"
                   " best_expectation, skill, luck) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QRandomGenerator random(static_cast<quint32>(games));
-    QDateTime at(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC);
+    // Every game ended before now, so that the games the benchmark ends land after them, in
+    // order, as a player's do.
+    QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-qint64{games} * 3600);
     for (int i = 0; ok && i < games; ++i) {
       at = at.addSecs(random.bounded(60, 3600));
       const int score = random.bounded(-20000, 3000000);
@@ -98,13 +102,16 @@ bool fill(const QByteArray& path, int games) {
   return ok;
 }
 
+// Sleeps until an event comes, as the game's own loop does: a loop spinning here would take
+// a core from the history's thread on a machine of two.
 template <typename Done>
 bool waitFor(Done done, int timeoutMs = 60000) {
-  QElapsedTimer t;
-  t.start();
+  QDeadlineTimer deadline(timeoutMs);
+  QTimer wake;
+  wake.start(timeoutMs);
   while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
