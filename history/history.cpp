@@ -886,9 +886,13 @@ std::optional<HistoryCharts> History::chartsOf(int columns, bool fromRanges) {
     const qint64 n = c.games;
     const qint64 w = std::min(columns, c.games);
     if (ok && c.games > 0 && fromRanges) {
-      ok = columnsFromRanges(q, c, static_cast<int>(w));
+      // A bin missing (a file changed by another program): every game is read instead.
+      fromRanges = columnsFromRanges(q, c, static_cast<int>(w));
+      ok = fromRanges || !q.lastError().isValid();
       q.finish();
-    } else if (ok && c.games > 0) {
+    }
+    if (ok && c.games > 0 && !fromRanges) {
+      c.columns.clear();
       // Each game's place in the order they ended, scaled to the columns: every column holds a
       // game, and a column of many games is their lowest and highest. Where the games came in
       // the order they ended, one after another, that place is the id's, and each column is a

@@ -702,6 +702,10 @@ class HistoryTest : public QObject {
       QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("after game %1: %2").arg(n).arg(difference)));
       ++n;
     }
+    // Bins lost (another program changed the file): the pictures come from every game instead.
+    QVERIFY(runSql(path, {QStringLiteral("DELETE FROM games_ranges WHERE level < 6 AND bin % 3 = 1")}));
+    difference = chartsDifference(h, path);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("bins lost: %1").arg(difference)));
   }
 
   // Every kind of damage SQLite can report: the file goes aside untouched, a fresh one takes
