@@ -105,7 +105,7 @@ constexpr char kColumnFigures[] =
 // column whatever the games kept. The finest bins are of eight games; the few games at a
 // column's ends are read themselves.
 constexpr int kFinestRange = 3;
-constexpr int kWidestRange = 16;
+constexpr int kWidestRange = 12;
 
 // The known scores counted by value, for the bands: for each level, in buckets of 2^level
 // consecutive totals, the finest of 256, each level's buckets sixteen of the next finer's.

@@ -269,7 +269,7 @@ QString chartsDifference(History& h, const QString& path) {
     QSqlQuery q(db);
     if (db.open() &&
         q.exec(QStringLiteral("SELECT IFNULL(SUM(games), 0) - (SELECT COUNT(*) FROM games)"
-                              " FROM games_ranges WHERE level = 16")) &&
+                              " FROM games_ranges WHERE level = 12")) &&
         q.next())
       ranged = q.value(0).toInt();
   }
@@ -674,7 +674,7 @@ class HistoryTest : public QObject {
     QTest::newRow("a bin and one") << 9 << false;
     QTest::newRow("thousands in order") << 3001 << false;
     QTest::newRow("thousands out of order") << 3001 << true;
-    QTest::newRow("across the widest bin") << 70000 << false;
+    QTest::newRow("across the widest bins") << 9000 << false;
   }
   void chartsFromRangesAreThoseOfEveryGame() {
     QFETCH(int, games);
