@@ -127,9 +127,11 @@ QString scoreLevels() { return levelsTable(kFinestScores, kWidestScores, kScores
 QStringList rangesFrom(const QString& from, const QString& where) {
   const int finest = (1 << kFinestRange) - 1;
   return {
-      QStringLiteral("INSERT OR REPLACE INTO games_ranges SELECT %1, ((%2) + place) >> %1, COUNT(*),"
-                     " MAX(CASE WHEN place & %3 = 0 THEN id END), %4 FROM (SELECT row_number() OVER"
-                     " (ORDER BY ended_at, id) - 1 AS place, * FROM games WHERE %5) GROUP BY 2")
+      QStringLiteral(
+          "INSERT OR REPLACE INTO games_ranges SELECT %1, ((%2) + place) >> %1, COUNT(*),"
+          " MAX(CASE WHEN place & %3 = 0 THEN id END), %4 FROM (SELECT row_number() OVER"
+          " (ORDER BY ended_at, id) - 1 AS place, id, score, final_bonus, luck, judged_plays, best_holds"
+          " FROM games WHERE %5) GROUP BY 2")
           .arg(kFinestRange)
           .arg(from)
           .arg(finest)
@@ -190,9 +192,15 @@ QStringList pictureRanges() {
                 "CREATE TABLE games_scores (level INTEGER, bucket INTEGER, games INTEGER,"
                 " PRIMARY KEY (level, bucket)) WITHOUT ROWID")
          << QStringLiteral(
-                "INSERT INTO games_scores SELECT column1, (score + final_bonus) >> column1, COUNT(*)"
-                " FROM games, %1 WHERE score IS NOT NULL GROUP BY 1, 2")
-                .arg(scoreLevels())
+                "INSERT INTO games_scores SELECT %1, (score + final_bonus) >> %1, COUNT(*) FROM games"
+                " WHERE score IS NOT NULL GROUP BY 2")
+                .arg(kFinestScores)
+         // The wider buckets from the finest: far quicker than from the games at each level.
+         << QStringLiteral(
+                "INSERT INTO games_scores SELECT lv.column1, bucket >> (lv.column1 - %1), SUM(games) FROM"
+                " games_scores, %2 AS lv WHERE level = %1 GROUP BY 1, 2")
+                .arg(kFinestScores)
+                .arg(levelsTable(kFinestScores + kScoresStep, kWidestScores, kScoresStep))
          << QStringLiteral(
                 "CREATE TRIGGER games_scored AFTER INSERT ON games WHEN NEW.score IS NOT NULL BEGIN"
                 " INSERT INTO games_scores SELECT column1, (NEW.score + NEW.final_bonus) >> column1, 1"
