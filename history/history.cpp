@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,8 +15,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "hand_table.h"
@@ -90,7 +94,150 @@ const char* const kJudgements[] = {
     " LIMIT 1), ''); END",
 };
 const std::span<const char* const> kMigrations[] = {kCreateGames, kKeysAndKnownRecords, kJudgements};
-static_assert(std::size(kMigrations) == History::kSchemaVersion);
+
+// What the pictures show of a column of games, in HistoryColumn's order.
+constexpr char kColumnFigures[] =
+    "COUNT(score), MIN(score + final_bonus), MAX(score + final_bonus), COUNT(luck), MIN(luck), MAX(luck),"
+    " TOTAL(judged_plays), TOTAL(best_holds)";
+
+// The pictures' ranges: for each level, the games in the order they ended in bins of 2^level
+// games, the figures of a column kept for each bin, so that a picture reads a few bins per
+// column whatever the games kept. The finest bins are of eight games; the few games at a
+// column's ends are read themselves.
+constexpr int kFinestRange = 3;
+constexpr int kWidestRange = 12;
+
+// The known scores counted by value, for the bands: for each level, in buckets of 2^level
+// consecutive totals, the finest of 256, each level's buckets sixteen of the next finer's.
+constexpr int kFinestScores = 8;
+constexpr int kWidestScores = 32;
+constexpr int kScoresStep = 4;
+
+// Levels as a table of one column, `column1`.
+QString levelsTable(int from, int to, int step = 1) {
+  QStringList levels;
+  for (int level = from; level <= to; level += step) levels << QStringLiteral("(%1)").arg(level);
+  return QStringLiteral("(VALUES %1)").arg(levels.join(QLatin1Char(',')));
+}
+QString rangeLevels(int from) { return levelsTable(from, kWidestRange); }
+QString scoreLevels() { return levelsTable(kFinestScores, kWidestScores, kScoresStep); }
+
+// The bins from place `from` on (a multiple of the widest bin's games) made anew from the games
+// there, those `where` says: the finest from the games, the others from the finest.
+QStringList rangesFrom(const QString& from, const QString& where) {
+  const int finest = (1 << kFinestRange) - 1;
+  return {
+      QStringLiteral(
+          "INSERT OR REPLACE INTO games_ranges SELECT %1, ((%2) + place) >> %1, COUNT(*),"
+          " MAX(CASE WHEN place & %3 = 0 THEN id END), %4 FROM (SELECT row_number() OVER"
+          " (ORDER BY ended_at, id) - 1 AS place, id, score, final_bonus, luck, judged_plays, best_holds"
+          " FROM games WHERE %5) GROUP BY 2")
+          .arg(kFinestRange)
+          .arg(from)
+          .arg(finest)
+          .arg(QLatin1String(kColumnFigures), where),
+      QStringLiteral("INSERT OR REPLACE INTO games_ranges SELECT lv.column1, bin >> (lv.column1 - %1),"
+                     " SUM(games), MAX(CASE WHEN bin & ((1 << (lv.column1 - %1)) - 1) = 0 THEN first_id END),"
+                     " SUM(known), MIN(lowest), MAX(highest), SUM(judged), MIN(luck_lowest),"
+                     " MAX(luck_highest), TOTAL(plays), TOTAL(best_holds) FROM games_ranges, %2 AS lv"
+                     " WHERE level = %1 AND bin >= (%3) >> %1 GROUP BY 1, 2")
+          .arg(kFinestRange)
+          .arg(rangeLevels(kFinestRange + 1), from)};
+}
+
+// The pictures' ranges, made from the games there and kept as games come.
+QStringList pictureRanges() {
+  const QString after = QStringLiteral("FROM games WHERE (ended_at, id) > (NEW.ended_at, NEW.id)");
+  // A game that ended after every other is the last of the bin it falls in at each level.
+  const QString last =
+      QStringLiteral("(SELECT IFNULL(SUM(games), 0) FROM games_ranges WHERE level = %1)").arg(kWidestRange);
+  // A game that came late (it waited while another program held the file) moves every later
+  // game one place on: their bins are made anew, from the widest bin it falls in.
+  const QString place =
+      QStringLiteral("((SELECT COUNT(*) FROM games) - 1 - (SELECT COUNT(*) %1))").arg(after);
+  const QString from = QStringLiteral("((%1 >> %2) << %2)").arg(place).arg(kWidestRange);
+  const QString fromGame =
+      QStringLiteral(
+          "(ended_at, id) >= (SELECT ended_at, id FROM games WHERE id IN (NEW.id, (SELECT first_id FROM"
+          " games_ranges WHERE level = %1 AND bin = %2 >> %1)) ORDER BY ended_at, id LIMIT 1)")
+          .arg(kWidestRange)
+          .arg(place);
+  // No constraints but the bins' places: a figure damaged on disk must never stop a game from
+  // being kept.
+  return QStringList{QStringLiteral("CREATE TABLE games_ranges (level INTEGER, bin INTEGER, games INTEGER,"
+                                    " first_id INTEGER, known INTEGER, lowest INTEGER, highest INTEGER,"
+                                    " judged INTEGER, luck_lowest REAL, luck_highest REAL, plays INTEGER,"
+                                    " best_holds INTEGER, PRIMARY KEY (level, bin)) WITHOUT ROWID")}
+         << rangesFrom(QStringLiteral("0"), QStringLiteral("true"))
+         << QStringLiteral(
+                "CREATE TRIGGER games_ranged AFTER INSERT ON games WHEN NOT EXISTS (SELECT 1 %1) BEGIN"
+                " INSERT INTO games_ranges SELECT column1, %2 >> column1, 1, NEW.id, NEW.score IS NOT NULL,"
+                " NEW.score + NEW.final_bonus, NEW.score + NEW.final_bonus, NEW.luck IS NOT NULL, NEW.luck,"
+                " NEW.luck, IFNULL(NEW.judged_plays, 0), IFNULL(NEW.best_holds, 0) FROM %3 WHERE true"
+                " ON CONFLICT (level, bin) DO UPDATE SET games = games + 1, known = known + excluded.known,"
+                " lowest = COALESCE(MIN(lowest, excluded.lowest), lowest, excluded.lowest),"
+                " highest = COALESCE(MAX(highest, excluded.highest), highest, excluded.highest),"
+                " judged = judged + excluded.judged,"
+                " luck_lowest = COALESCE(MIN(luck_lowest, excluded.luck_lowest), luck_lowest, "
+                "excluded.luck_lowest),"
+                " luck_highest = COALESCE(MAX(luck_highest, excluded.luck_highest), luck_highest,"
+                " excluded.luck_highest), plays = plays + excluded.plays,"
+                " best_holds = best_holds + excluded.best_holds; END")
+                .arg(after, last, rangeLevels(kFinestRange))
+         << QStringLiteral(
+                "CREATE TRIGGER games_ranged_late AFTER INSERT ON games WHEN EXISTS (SELECT 1 %1)"
+                " BEGIN %2; END")
+                .arg(after, rangesFrom(from, fromGame).join(QStringLiteral("; ")))
+         << QStringLiteral(
+                "CREATE TABLE games_scores (level INTEGER, bucket INTEGER, games INTEGER,"
+                " PRIMARY KEY (level, bucket)) WITHOUT ROWID")
+         << QStringLiteral(
+                "INSERT INTO games_scores SELECT %1, (score + final_bonus) >> %1, COUNT(*) FROM games"
+                " WHERE score IS NOT NULL GROUP BY 2")
+                .arg(kFinestScores)
+         // The wider buckets from the finest: far quicker than from the games at each level.
+         << QStringLiteral(
+                "INSERT INTO games_scores SELECT lv.column1, bucket >> (lv.column1 - %1), SUM(games) FROM"
+                " games_scores, %2 AS lv WHERE level = %1 GROUP BY 1, 2")
+                .arg(kFinestScores)
+                .arg(levelsTable(kFinestScores + kScoresStep, kWidestScores, kScoresStep))
+         << QStringLiteral(
+                "CREATE TRIGGER games_scored AFTER INSERT ON games WHEN NEW.score IS NOT NULL BEGIN"
+                " INSERT INTO games_scores SELECT column1, (NEW.score + NEW.final_bonus) >> column1, 1"
+                " FROM %1 WHERE true ON CONFLICT (level, bucket) DO UPDATE SET games = games + 1; END")
+                .arg(scoreLevels());
+}
+
+// How many known totals lie below `x`, from the buckets by value: the whole buckets below it at
+// each level within the next wider one, and the few games of the finest bucket it falls in.
+QString scoresBelow(double x) {
+  const qint64 below = static_cast<qint64>(std::ceil(x));  // the totals are whole numbers
+  QStringList parts{QStringLiteral("(SELECT TOTAL(games) FROM games_scores WHERE level = %1 AND bucket < %2)")
+                        .arg(kWidestScores)
+                        .arg(below >> kWidestScores)};
+  for (int level = kFinestScores; level < kWidestScores; level += kScoresStep) {
+    parts << QStringLiteral(
+                 "(SELECT TOTAL(games) FROM games_scores WHERE level = %1 AND bucket >= %2 AND bucket < %3)")
+                 .arg(level)
+                 .arg((below >> (level + kScoresStep)) << kScoresStep)
+                 .arg(below >> level);
+  }
+  parts << QStringLiteral(
+               "(SELECT COUNT(*) FROM games WHERE score IS NOT NULL AND score + final_bonus >= %1 AND"
+               " score + final_bonus < %2)")
+               .arg((below >> kFinestScores) << kFinestScores)
+               .arg(below);
+  return QStringLiteral("SELECT CAST(%1 AS INTEGER)").arg(parts.join(QStringLiteral(" + ")));
+}
+
+// The statements of the step from `version` to the next.
+QStringList migrationFrom(int version) {
+  if (version == std::ssize(kMigrations)) return pictureRanges();
+  QStringList out;
+  for (const char* statement : kMigrations[version]) out << QString::fromLatin1(statement);
+  return out;
+}
+static_assert(std::size(kMigrations) + 1 == History::kSchemaVersion);
 
 // SQLite's primary result codes that matter here.
 constexpr int kSqliteBusy = 5;
@@ -374,7 +521,7 @@ bool History::migrate() {
       return false;
     }
     bool ok = true;
-    for (const char* statement : kMigrations[version]) ok = ok && q.exec(QString::fromLatin1(statement));
+    for (const QString& statement : migrationFrom(version)) ok = ok && q.exec(statement);
     ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1)) &&
          q.exec(QStringLiteral("COMMIT"));
     if (!ok) {
@@ -613,7 +760,106 @@ int bandOf(qint64 total, qint64 low, double width) {
   return band;
 }
 
-std::optional<HistoryCharts> History::charts(int columns) {
+std::optional<HistoryCharts> History::charts(int columns) { return chartsOf(columns, true); }
+
+std::optional<HistoryCharts> History::chartsOfEveryGame(int columns) { return chartsOf(columns, false); }
+
+namespace {
+
+// The column's place k of w over n games: it holds the places from ⌈k·n/w⌉ up to ⌈(k+1)·n/w⌉.
+qint64 columnStart(qint64 k, qint64 n, qint64 w) { return (k * n + w - 1) / w; }
+
+HistoryColumn columnAt(const QSqlQuery& q, int at) {
+  return {q.value(at).toInt(),          q.value(at + 1).toLongLong(), q.value(at + 2).toLongLong(),
+          q.value(at + 3).toInt(),      q.value(at + 4).toDouble(),   q.value(at + 5).toDouble(),
+          q.value(at + 6).toLongLong(), q.value(at + 7).toLongLong()};
+}
+
+QString numbers(const QList<qint64>& values) {
+  QStringList out;
+  for (const qint64 v : values) out << QString::number(v);
+  return out.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+bool History::columnsFromRanges(QSqlQuery& q, HistoryCharts& c, int w) {
+  const qint64 n = c.games;
+  // The bins each column takes whole, and the finest bins a column end cuts, with the part of
+  // their games (from, to) each column takes.
+  struct Part {
+    int column;
+    int from;
+    int to;
+  };
+  std::array<QHash<qint64, int>, kWidestRange + 1> whole;
+  QMap<qint64, QVector<Part>> cut;
+  constexpr qint64 kFinest = qint64{1} << kFinestRange;
+  for (int k = 0; k < w; ++k) {
+    qint64 s = columnStart(k, n, w);
+    const qint64 e = columnStart(k + 1, n, w);
+    const qint64 a = (s + kFinest - 1) / kFinest * kFinest;
+    const qint64 b = e / kFinest * kFinest;
+    if (a > b) {
+      cut[s / kFinest].push_back({k, static_cast<int>(s % kFinest), static_cast<int>(e - b)});
+      continue;
+    }
+    if (s < a) cut[s / kFinest].push_back({k, static_cast<int>(s % kFinest), static_cast<int>(kFinest)});
+    if (b < e) cut[b / kFinest].push_back({k, 0, static_cast<int>(e - b)});
+    for (s = a; s < b;) {
+      int level = kWidestRange;
+      while (level > kFinestRange && (s % (qint64{1} << level) != 0 || s + (qint64{1} << level) > b)) --level;
+      whole[static_cast<std::size_t>(level)].insert(s >> level, k);
+      s += qint64{1} << level;
+    }
+  }
+  c.columns = QVector<HistoryColumn>(w);
+  for (int level = kFinestRange; level <= kWidestRange; ++level) {
+    const QHash<qint64, int>& bins = whole[static_cast<std::size_t>(level)];
+    if (bins.isEmpty()) continue;
+    if (!select(q,
+                QStringLiteral("SELECT bin, known, lowest, highest, judged, luck_lowest, luck_highest, plays,"
+                               " best_holds FROM games_ranges WHERE level = %1 AND bin IN (%2)")
+                    .arg(level)
+                    .arg(numbers(bins.keys()))))
+      return false;
+    int found = 0;
+    for (; q.next(); ++found) c.columns[bins.value(q.value(0).toLongLong())].add(columnAt(q, 1));
+    if (q.lastError().isValid() || found != bins.size()) return false;
+    q.finish();
+  }
+  if (cut.isEmpty()) return true;
+  // The games of each cut bin, read from its first in the order they ended.
+  QHash<qint64, qint64> firsts;
+  if (!select(q, QStringLiteral("SELECT bin, first_id FROM games_ranges WHERE level = %1 AND bin IN (%2)")
+                     .arg(kFinestRange)
+                     .arg(numbers(cut.keys()))))
+    return false;
+  while (q.next()) firsts.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+  if (q.lastError().isValid() || firsts.size() != cut.size()) return false;
+  q.finish();
+  if (!q.prepare(
+          QStringLiteral("SELECT score IS NOT NULL, score + final_bonus, score + final_bonus, luck IS NOT"
+                         " NULL, luck, luck, IFNULL(judged_plays, 0), IFNULL(best_holds, 0) FROM games"
+                         " WHERE (ended_at, id) >= (SELECT ended_at, id FROM games WHERE id = ?)"
+                         " ORDER BY ended_at, id LIMIT %1")
+              .arg(kFinest)))
+    return false;
+  for (auto bin = cut.cbegin(); bin != cut.cend(); ++bin) {
+    q.bindValue(0, firsts.value(bin.key()));
+    if (!q.exec()) return false;
+    for (int at = 0; q.next(); ++at) {
+      const HistoryColumn game = columnAt(q, 0);
+      for (const Part& part : bin.value())
+        if (at >= part.from && at < part.to) c.columns[part.column].add(game);
+    }
+    if (q.lastError().isValid()) return false;
+  }
+  q.finish();
+  return true;
+}
+
+std::optional<HistoryCharts> History::chartsOf(int columns, bool fromRanges) {
   return inOneRead<HistoryCharts>([&](QSqlQuery& q, HistoryCharts& c) {
     bool ok = true;
     // Counts and ends from the indexes alone.
@@ -623,13 +869,38 @@ std::optional<HistoryCharts> History::charts(int columns) {
       q.finish();
       return v;
     };
-    c.games = one(QStringLiteral("SELECT COUNT(*) FROM games")).toInt();
-    c.known = one(QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL")).toInt();
+    // The ranges count the games as kept; where they do not agree with the counts kept beside
+    // them (a file changed by another program), every game is read.
+    if (fromRanges) {
+      fromRanges =
+          one(QStringLiteral("SELECT (SELECT SUM(games) FROM games_ranges WHERE level = %1) IS games AND"
+                             " (SELECT IFNULL(SUM(games), 0) FROM games_scores WHERE level = %2) IS known"
+                             " FROM games_totals")
+                  .arg(kWidestRange)
+                  .arg(kWidestScores))
+              .toBool();
+      if (!ok) return false;
+    }
+    c.games = one(fromRanges ? QStringLiteral("SELECT games FROM games_totals")
+                             : QStringLiteral("SELECT COUNT(*) FROM games"))
+                  .toInt();
+    c.known = one(fromRanges ? QStringLiteral("SELECT known FROM games_totals")
+                             : QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL"))
+                  .toInt();
     c.lowest = one(QStringLiteral("SELECT MIN(score + final_bonus) FROM games WHERE score IS NOT NULL"))
                    .toLongLong();
     c.best = one(QStringLiteral("SELECT MAX(score + final_bonus) FROM games WHERE score IS NOT NULL"))
                  .toLongLong();
-    if (ok && c.games > 0) {
+    const qint64 n = c.games;
+    const qint64 w = std::min(columns, c.games);
+    if (ok && c.games > 0 && fromRanges) {
+      // A bin missing (a file changed by another program): every game is read instead.
+      fromRanges = columnsFromRanges(q, c, static_cast<int>(w));
+      ok = fromRanges || !q.lastError().isValid();
+      q.finish();
+    }
+    if (ok && c.games > 0 && !fromRanges) {
+      c.columns.clear();
       // Each game's place in the order they ended, scaled to the columns: every column holds a
       // game, and a column of many games is their lowest and highest. Where the games came in
       // the order they ended, one after another, that place is the id's, and each column is a
@@ -639,25 +910,14 @@ std::optional<HistoryCharts> History::charts(int columns) {
                              " FROM games_totals"))
               .toBool();
       const qint64 first = one(QStringLiteral("SELECT MIN(id) FROM games")).toLongLong();
-      const QString figures = QStringLiteral(
-          "COUNT(score), MIN(score + final_bonus), MAX(score + final_bonus), COUNT(luck), MIN(luck), "
-          "MAX(luck),"
-          " TOTAL(judged_plays), TOTAL(best_holds)");
-      const qint64 n = c.games;
-      const qint64 w = std::min(columns, c.games);
-      const auto column = [&](int at) {
-        c.columns.push_back({q.value(at).toInt(), q.value(at + 1).toLongLong(), q.value(at + 2).toLongLong(),
-                             q.value(at + 3).toInt(), q.value(at + 4).toDouble(), q.value(at + 5).toDouble(),
-                             q.value(at + 6).toLongLong(), q.value(at + 7).toLongLong()});
-      };
+      const QString figures = QLatin1String(kColumnFigures);
       if (inOrder) {
-        // Column k holds the places from ⌈k·n/w⌉ up to ⌈(k+1)·n/w⌉.
         ok = ok && q.prepare(QStringLiteral("SELECT %1 FROM games WHERE id >= ? AND id < ?").arg(figures));
         for (qint64 k = 0; ok && k < w; ++k) {
-          q.bindValue(0, first + (k * n + w - 1) / w);
-          q.bindValue(1, first + ((k + 1) * n + w - 1) / w);
+          q.bindValue(0, first + columnStart(k, n, w));
+          q.bindValue(1, first + columnStart(k + 1, n, w));
           ok = q.exec() && q.next();
-          if (ok) column(0);
+          if (ok) c.columns.push_back(columnAt(q, 0));
         }
       } else {
         ok = ok && select(q,
@@ -666,23 +926,23 @@ std::optional<HistoryCharts> History::charts(int columns) {
                               " (ORDER BY ended_at, id) - 1 AS rn, * FROM games) GROUP BY col ORDER BY col")
                               .arg(figures),
                           {w, n});
-        while (ok && q.next()) column(1);
+        while (ok && q.next()) c.columns.push_back(columnAt(q, 1));
       }
       ok = ok && !q.lastError().isValid();
       q.finish();
     }
-    // The bands by their boundaries: a count of the scores below each, from the index of the
-    // scores alone, without working anything out for each game.
+    // The bands by their boundaries: a count of the scores below each, from the buckets by
+    // value, or from the index of the scores alone.
     int below = 0;
     for (std::size_t k = 1; ok && c.known > 0 && k <= c.bands.size(); ++k) {
-      const int upTo =
-          k == c.bands.size()
-              ? c.known
-              : one(QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL AND"
-                                   " score + final_bonus < %1")
-                        .arg(static_cast<double>(c.bandLow()) + static_cast<double>(k) * c.bandWidth(), 0,
-                             'g', 17))
-                    .toInt();
+      const double boundary = static_cast<double>(c.bandLow()) + static_cast<double>(k) * c.bandWidth();
+      const int upTo = k == c.bands.size() ? c.known
+                       : fromRanges
+                           ? one(scoresBelow(boundary)).toInt()
+                           : one(QStringLiteral("SELECT COUNT(*) FROM games WHERE score IS NOT NULL AND"
+                                                " score + final_bonus < %1")
+                                     .arg(boundary, 0, 'g', 17))
+                                 .toInt();
       c.bands[k - 1] = upTo - below;
       below = upTo;
     }

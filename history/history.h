@@ -66,6 +66,21 @@ struct HistoryColumn {
   double luckHighest = 0.0;
   qint64 plays = 0;  // the judged games' plays and best holds
   qint64 bestHolds = 0;
+  // Takes in the games of another column.
+  void add(const HistoryColumn& other) {
+    if (other.known > 0) {
+      lowest = known == 0 ? other.lowest : std::min(lowest, other.lowest);
+      highest = known == 0 ? other.highest : std::max(highest, other.highest);
+      known += other.known;
+    }
+    if (other.judged > 0) {
+      luckLowest = judged == 0 ? other.luckLowest : std::min(luckLowest, other.luckLowest);
+      luckHighest = judged == 0 ? other.luckHighest : std::max(luckHighest, other.luckHighest);
+      judged += other.judged;
+    }
+    plays += other.plays;
+    bestHolds += other.bestHolds;
+  }
 };
 
 // Where a page of games newest first ends: the next page starts after it.
@@ -104,7 +119,7 @@ int bandOf(qint64 total, qint64 low, double width);
 
 class History final {
  public:
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
   // A wait for another game writing at the same moment, in ms.
   static constexpr int kBusyTimeout = 5000;
   static constexpr char kFileName[] = "history.sqlite";
@@ -152,8 +167,11 @@ class History final {
   QVector<HistoryRow> rows();
   // The totals and the newest `pageSize` games, from one moment of the file.
   std::optional<HistoryOverview> overview(int pageSize);
-  // The charts in at most `columns` columns, from one moment of the file.
+  // The charts in at most `columns` columns, from one moment of the file, read from the ranges
+  // kept as games come: a few rows per column, whatever the games kept.
   std::optional<HistoryCharts> charts(int columns);
+  // The same from every game, numbered in the order they ended: what charts() must equal.
+  std::optional<HistoryCharts> chartsOfEveryGame(int columns);
   // Up to `count` games older than `after`, newest first.
   std::optional<HistoryPage> page(const HistoryCursor& after, int count);
   // The median of the known scores, 0 for none.
@@ -179,6 +197,8 @@ class History final {
   bool totalsInto(QSqlQuery& q, HistoryTotals& totals);
   bool medianInto(QSqlQuery& q, HistoryTotals& totals);
   bool pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page);
+  std::optional<HistoryCharts> chartsOf(int columns, bool fromRanges);
+  bool columnsFromRanges(QSqlQuery& q, HistoryCharts& charts, int columns);
   // Sets the problem for a failed step; a damaged file or a lock is noted for the caller.
   void failed(const QString& what, const QSqlError& error);
   // Moves a damaged file aside and opens a fresh one; false when that did not work either.

@@ -2,7 +2,8 @@
 // each, how long 成績 takes to open (to its first frame, and until it shows the history's
 // figures) with the reads it needs, what reading every game (as 成績 once did) would take,
 // the file's whole check, and a game's save: the time the game's thread spends handing a
-// finished game in, and the time until it has landed in the file.
+// finished game in, and the time until it has landed in the file (also for a game that came
+// late, after games that ended later).
 //
 //   ayaboshi-history-bench [--games 1000,10000,100000,300000] [--runs 5] [--folder DIR]
 //
@@ -10,6 +11,7 @@
 // once (in one transaction, as a long-kept history looks), then each measure is taken `runs`
 // times with a fresh keeper and window; the medians are printed as a Markdown table.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -67,7 +70,9 @@ bool fill(const QByteArray& path, int games) {
                   " final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds, judged_points,"
                   " best_expectation, skill, luck) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QRandomGenerator random(static_cast<quint32>(games));
-    QDateTime at(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC);
+    // Every game ended before now, so that the games the benchmark ends land after them, in
+    // order, as a player's do.
+    QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-qint64{games} * 3600);
     for (int i = 0; ok && i < games; ++i) {
       at = at.addSecs(random.bounded(60, 3600));
       const int score = random.bounded(-20000, 3000000);
@@ -98,13 +103,16 @@ bool fill(const QByteArray& path, int games) {
   return ok;
 }
 
+// Sleeps until an event comes, as the game's own loop does: a loop spinning here would take
+// a core from the history's thread on a machine of two.
 template <typename Done>
 bool waitFor(Done done, int timeoutMs = 60000) {
-  QElapsedTimer t;
-  t.start();
+  QDeadlineTimer deadline(timeoutMs);
+  QTimer wake;
+  wake.start(timeoutMs);
   while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -127,7 +135,7 @@ class FirstPaint : public QObject {
 
 struct Figures {
   std::vector<double> firstFrame, shown, pictures, overview, charts, readAll, check, handIn, landed,
-      firstLanded;
+      firstLanded, lateLanded, lateShown;
 };
 
 GameSummary aGame(int n) {
@@ -184,6 +192,23 @@ void measure(const QByteArray& folder, Figures& f, int run) {
       f.landed.push_back(ms(t));
       QObject::disconnect(connection);
     }
+
+    // A game that ended a day ago, before the games just ended, as one that waited while
+    // another program held the file: every later game moves one place on, and 成績 reads its
+    // figures and pictures anew.
+    bool landed = false;
+    bool read = false;
+    QObject::connect(&keeper, &HistoryKeeper::landed, [&](const HistoryRow&) { landed = true; });
+    QObject::connect(&keeper, &HistoryKeeper::chartsRead, [&] { read = landed; });
+    HistoryRow late{QDateTime::currentDateTimeUtc().addDays(-1), aGame(7)};
+    late.judged = judgement(random);
+    QElapsedTimer t;
+    t.start();
+    keeper.add(late);
+    waitFor([&] { return landed; });
+    f.lateLanded.push_back(ms(t));
+    waitFor([&] { return read; });
+    f.lateShown.push_back(ms(t));
   }
   {
     // The first game saved by a program that has not opened the file yet: the check runs first.
@@ -253,8 +278,8 @@ int main(int argc, char** argv) {
   std::printf(
       "| games | file | 成績: first frame | figures and table shown | pictures shown | their reads |"
       " reading every game | whole-file check | game's thread per game end (max) | landed, file open |"
-      " landed, first save of a start |\n"
-      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      " landed, first save of a start | a late game: landed, pictures anew |\n"
+      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const int games : sizes) {
     const QByteArray folder = QFile::encodeName(temp.filePath(QString::number(games)));
     QDir().mkpath(QString::fromLocal8Bit(folder));
@@ -265,10 +290,10 @@ int main(int argc, char** argv) {
     std::printf(
         "| %d | %.1f MB | %.1f ms | %.1f ms | %.1f ms | %.1f + %.1f ms | %.1f ms | %.1f ms | %.2f ms | %.1f "
         "ms |"
-        " %.1f ms |\n",
+        " %.1f ms | %.1f, %.1f ms |\n",
         games, bytes / 1e6, median(f.firstFrame), median(f.shown), median(f.pictures), median(f.overview),
         median(f.charts), median(f.readAll), median(f.check), most(f.handIn), median(f.landed),
-        median(f.firstLanded));
+        median(f.firstLanded), median(f.lateLanded), median(f.lateShown));
     std::fflush(stdout);
   }
   return 0;

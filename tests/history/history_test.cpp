@@ -241,6 +241,50 @@ bool fillHistory(const QString& path, int games, bool outOfOrder = false) {
   return ok;
 }
 
+// Where two readings of the pictures differ, or empty when they are the same to the last bit.
+QString differenceOf(const HistoryCharts& a, const HistoryCharts& b) {
+  if (a.games != b.games || a.known != b.known || a.best != b.best || a.lowest != b.lowest)
+    return QStringLiteral("counts or ends");
+  if (a.bands != b.bands) return QStringLiteral("bands");
+  if (a.columns.size() != b.columns.size())
+    return QStringLiteral("%1 columns against %2").arg(a.columns.size()).arg(b.columns.size());
+  for (qsizetype i = 0; i < a.columns.size(); ++i) {
+    const HistoryColumn& x = a.columns[i];
+    const HistoryColumn& y = b.columns[i];
+    if (x.known != y.known || x.lowest != y.lowest || x.highest != y.highest || x.judged != y.judged ||
+        x.luckLowest != y.luckLowest || x.luckHighest != y.luckHighest || x.plays != y.plays ||
+        x.bestHolds != y.bestHolds)
+      return QStringLiteral("column %1").arg(i);
+  }
+  return {};
+}
+
+// Whether the pictures read from the kept ranges are those of every game, for many column
+// counts; the ranges must count every game, or charts() would have read every game itself.
+QString chartsDifference(History& h, const QString& path) {
+  int ranged = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ranges"));
+    db.setDatabaseName(path);
+    QSqlQuery q(db);
+    if (db.open() &&
+        q.exec(QStringLiteral("SELECT IFNULL(SUM(games), 0) - (SELECT COUNT(*) FROM games)"
+                              " FROM games_ranges WHERE level = 12")) &&
+        q.next())
+      ranged = q.value(0).toInt();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("ranges"));
+  if (ranged != 0) return QStringLiteral("the ranges do not count every game");
+  for (const int columns : {1, 2, 3, 7, 8, 9, 64, 97, 273, 300, 1000, 4099}) {
+    const auto quick = h.charts(columns);
+    const auto plain = h.chartsOfEveryGame(columns);
+    if (!quick || !plain) return h.problem();
+    if (const QString d = differenceOf(*quick, *plain); !d.isEmpty())
+      return QStringLiteral("%1 columns: %2").arg(columns).arg(d);
+  }
+  return {};
+}
+
 // Another program holding the file's write lock until release() or the end of the scope.
 class Holder {
  public:
@@ -483,6 +527,9 @@ class HistoryTest : public QObject {
     QCOMPARE(overview->totals.aRecords, int(std::count_if(rows.begin(), rows.end(), [](const HistoryRow& r) {
                return r.game.recordKind == 'A';
              })));
+    // The pictures' ranges are made from the old games.
+    const QString difference = chartsDifference(h, path);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(integrity(path), QStringLiteral("ok"));
     History again(path);
     QCOMPARE(again.rows().size(), kGames + 1);
@@ -612,6 +659,53 @@ class HistoryTest : public QObject {
     QVector<qint64> newestFirst;
     for (auto r = all->crbegin(); r != all->crend(); ++r) newestFirst << r->id;
     QCOMPARE(paged, newestFirst);
+  }
+
+  // The pictures read from the ranges kept as games come are exactly those of every game
+  // numbered in the order they ended: for counts of games below, at and across the bins' sizes,
+  // games in order and out of it, and games coming late one at a time (each moving every later
+  // game one place on), before the first game, in the middle and among the newest.
+  void chartsFromRangesAreThoseOfEveryGame_data() {
+    QTest::addColumn<int>("games");
+    QTest::addColumn<bool>("outOfOrder");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("one") << 1 << false;
+    QTest::newRow("a bin less one") << 7 << false;
+    QTest::newRow("a bin and one") << 9 << false;
+    QTest::newRow("thousands in order") << 3001 << false;
+    QTest::newRow("thousands out of order") << 3001 << true;
+    QTest::newRow("across the widest bins") << 9000 << false;
+  }
+  void chartsFromRangesAreThoseOfEveryGame() {
+    QFETCH(int, games);
+    QFETCH(bool, outOfOrder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(History(path).read().has_value());
+    QVERIFY(fillHistory(path, games, outOfOrder));
+    History h(path);
+    QString difference = chartsDifference(h, path);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const auto all = h.read();
+    QVERIFY(all.has_value());
+    const QDateTime first =
+        all->isEmpty() ? QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC) : all->front().endedAt;
+    const QDateTime last = all->isEmpty() ? first : all->back().endedAt;
+    const QDateTime middle = all->isEmpty() ? first : (*all)[all->size() / 2].endedAt;
+    int n = 0;
+    for (const QDateTime& at : {first.addSecs(-1), middle, last.addSecs(-1), last, first, last.addSecs(1)}) {
+      HistoryRow late{at, gameWorth(900 + n)};
+      if (n % 2 == 0) late.judged = aJudgement();
+      late.summaryKnown = n != 2;
+      QVERIFY2(h.add(late), qPrintable(h.problem()));
+      difference = chartsDifference(h, path);
+      QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("after game %1: %2").arg(n).arg(difference)));
+      ++n;
+    }
+    // Bins lost (another program changed the file): the pictures come from every game instead.
+    QVERIFY(runSql(path, {QStringLiteral("DELETE FROM games_ranges WHERE level < 6 AND bin % 3 = 1")}));
+    difference = chartsDifference(h, path);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("bins lost: %1").arg(difference)));
   }
 
   // Every kind of damage SQLite can report: the file goes aside untouched, a fresh one takes

@@ -289,19 +289,7 @@ bool ScoreChart::add(const HistoryRow& row) {
     c.columns.push_back(game);
   } else {
     // Every column holds many games already: the newest column takes one more.
-    HistoryColumn& last = c.columns.back();
-    if (game.known > 0) {
-      last.lowest = last.known == 0 ? game.lowest : std::min(last.lowest, game.lowest);
-      last.highest = last.known == 0 ? game.highest : std::max(last.highest, game.highest);
-      last.known += game.known;
-    }
-    if (game.judged > 0) {
-      last.luckLowest = last.judged == 0 ? game.luckLowest : std::min(last.luckLowest, game.luckLowest);
-      last.luckHighest = last.judged == 0 ? game.luckHighest : std::max(last.luckHighest, game.luckHighest);
-      last.judged += game.judged;
-      last.plays += game.plays;
-      last.bestHolds += game.bestHolds;
-    }
+    c.columns.back().add(game);
   }
   update();
   return true;
