@@ -29,8 +29,6 @@ using namespace ayaboshi::ui;
 
 namespace {
 
-QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
-
 // One input of the player at a game time, to play the same game again without a window.
 struct Input {
   qint64 time;

@@ -8,14 +8,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "numbers.h"
 #include "stats_window.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
 
 namespace {
-
-QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
 
 QString placeLine(const HistoryPlaceRead& read) {
   if (const auto& p = read.place) {

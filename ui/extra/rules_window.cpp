@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "numbers.h"
 #include "odds.h"
 #include "picture_box.h"
 #include "port.h"
@@ -17,8 +18,6 @@ namespace ayaboshi::ui {
 namespace {
 
 constexpr QSize kCardSize(36, 54);
-
-QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
 
 QString prizeRange(const PrizeBands& bands) {
   const auto [lo, hi] = std::minmax_element(bands.values.begin(), bands.values.end());

@@ -22,8 +22,6 @@ namespace {
 
 const QString kNone = QStringLiteral("—");
 
-QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
-
 // Rich text of a plain text that wraps to the label's width: lines kept, and a long path
 // allowed to break after each folder.
 QString wrapped(const QString& plain) {
@@ -52,17 +50,6 @@ QString recordText(const HistoryRow& row) {
   return *row.recordWritten ? QStringLiteral("kekka.txt の記録 %1").arg(record)
                             : QStringLiteral("記録 %1 は kekka.txt に書き込めませんでした").arg(record);
 }
-
-QString signedPoints(double points) {
-  const QLocale jp(QLocale::Japanese);
-  const double tenths = std::round(points * 10.0);
-  if (tenths == 0.0) return jp.toString(0.0, 'f', 1);
-  // The true minus sign: a hyphen reads as a dash beside Japanese text.
-  return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
-         jp.toString(std::abs(tenths) / 10.0, 'f', 1);
-}
-
-QString accuracyPercent(double accuracy) { return QStringLiteral("%1%").arg(std::lround(accuracy * 100.0)); }
 
 QString skillText(const HistoryRow& row) { return row.judged ? signedPoints(row.judged->skill) : kNone; }
 

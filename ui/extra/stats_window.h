@@ -12,15 +12,12 @@
 #include <QWidget>
 
 #include "history_keeper.h"
+#include "numbers.h"
 
 namespace ayaboshi::ui {
 
 // What the results file got of a game, for the player.
 QString recordText(const HistoryRow& row);
-// Points of 腕 or 運 to a tenth, with their sign (a plus where the cards gave).
-QString signedPoints(double points);
-// A share of plays as a whole percentage.
-QString accuracyPercent(double accuracy);
 // 腕, 運 and the accuracy of a game as 成績 shows them; 「—」 for a game not judged.
 QString skillText(const HistoryRow& row);
 QString luckText(const HistoryRow& row);
