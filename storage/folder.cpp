@@ -1,4 +1,5 @@
 #include "folder.h"
+#include "file_identity.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -71,10 +72,6 @@ bool writeAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Removes the temporaries that earlier writes left behind when they were killed: our name

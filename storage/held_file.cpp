@@ -1,4 +1,5 @@
 #include "held_file.h"
+#include "file_identity.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,10 +13,6 @@
 namespace ayaboshi::storage {
 
 namespace {
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 bool names(int fd, const std::string& path) {
   struct stat held {};

@@ -142,6 +142,9 @@ namespace roll {
 inline int dealFor(CardKind k) { return k >= 3 ? k - 3 : 87 + k; }
 // The same for a redraw (heroine from 81).
 inline int redrawFor(CardKind k) { return k >= 3 ? k - 3 : 81 + k; }
+// A bonus play's card roll, category 0: the 楓 2 card and the 500 card.
+constexpr int kFace2 = 1;
+constexpr int kFace500 = 86;
 }  // namespace roll
 
 // A freshly loaded game with a seeded random source and a recording port.

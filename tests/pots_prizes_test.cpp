@@ -81,8 +81,6 @@ TEST(Prizes, TheHandsPayThePrizesOfTheirOwnPlay) {
   EXPECT_EQ(h.s().basePoints, 400000);
 }
 
-constexpr int kFace2 = 1;
-
 // Plays of a bonus run, START 3 s after each tally.
 class Pots : public ::testing::Test {
  protected:
@@ -90,7 +88,7 @@ class Pots : public ::testing::Test {
   Time next = 0;
   void SetUp() override { h.setUpBonusRun(20, 0); }
   Time play(CardKind left, CardKind right) {
-    const Time tally = h.playBonus(next, kFace2, left, right);
+    const Time tally = h.playBonus(next, roll::kFace2, left, right);
     next = tally + 3500;  // after the pot's growth too
     return tally;
   }

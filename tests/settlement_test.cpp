@@ -13,9 +13,6 @@
 namespace ayaboshi::testing {
 namespace {
 
-constexpr int kFace2 = 1;     // category-0 roll of the 楓 2 card
-constexpr int kFace500 = 86;  // category-0 roll of the 500 card
-
 struct Cards {
   CardKind left;
   CardKind right;
@@ -41,7 +38,7 @@ TEST_P(RepeatRule, ConsecutiveRanksRaiseTheMultiplier) {
   h.setUpBonusRun(10, 0);
   Time t0 = 0;
   for (std::size_t i = 0; i < c.plays.size(); ++i) {
-    const Time tally = h.playBonus(t0, kFace2, c.plays[i].left, c.plays[i].right);
+    const Time tally = h.playBonus(t0, roll::kFace2, c.plays[i].left, c.plays[i].right);
     EXPECT_EQ(h.s().savedMultiplier, c.multipliers[i]) << "play " << i + 1;
     EXPECT_EQ(h.s().multiplier, c.multipliers[i] * 2) << "play " << i + 1;
     t0 = tally + 3000;
@@ -78,9 +75,9 @@ TEST(Settlement, FirstPlayAfterStartUpHasMultiplierOne) {
 TEST(Settlement, FiveHundredCardWithARepeatMultipliesOnlyThePlay) {
   GameHarness h;
   h.setUpBonusRun(10, 0);
-  Time tally = h.playBonus(0, kFace500, kRank12.left, kRank12.right);
+  Time tally = h.playBonus(0, roll::kFace500, kRank12.left, kRank12.right);
   EXPECT_EQ(h.s().multiplier, 500);
-  tally = h.playBonus(tally + 3000, kFace500, kRank12.left, kRank12.right);
+  tally = h.playBonus(tally + 3000, roll::kFace500, kRank12.left, kRank12.right);
   EXPECT_EQ(h.s().multiplier, 25 * 500);
   EXPECT_EQ(h.s().savedMultiplier, 25);
   h.at(tally + 500);
@@ -97,7 +94,7 @@ TEST(Settlement, NoHandCostsAPenaltyFrom30To200) {
   for (const Case c : {Case{0.0F, -30}, Case{std::nextafter(1.0F, 0.0F), -200}, Case{0.5F, -115}}) {
     GameHarness h;
     h.setUpBonusRun(10, 0);
-    h.bonusStartRolls(kFace2);
+    h.bonusStartRolls(roll::kFace2);
     h.dealRolls(roll::dealFor(kRank46.left), 0, roll::dealFor(kRank46.right));
     h.random.queue(c.r);
     const Time tally = h.playKeeping(0);
@@ -112,7 +109,7 @@ TEST(Settlement, NoHandCostsAPenaltyFrom30To200) {
 TEST(Settlement, PenaltyIsDrawnAlsoWhenTheHandPays) {
   GameHarness h;
   h.setUpBonusRun(10, 0);
-  h.bonusStartRolls(kFace2);
+  h.bonusStartRolls(roll::kFace2);
   h.dealRolls(roll::dealFor(kRank12.left), 0, roll::dealFor(kRank12.right));
   h.penaltyRoll();
   h.random.queue(0.25F);  // untouched by this play
@@ -129,7 +126,7 @@ class SettlementTick : public ::testing::Test {
   Time tally = 0;
   void SetUp() override {
     h.setUpBonusRun(10, 0);
-    tally = h.playBonus(0, kFace2, kRank12.left, kRank12.right);
+    tally = h.playBonus(0, roll::kFace2, kRank12.left, kRank12.right);
     ASSERT_TRUE(h.game.scheduler().enabled(TimerId::SettlementTimer));
   }
   void settleWith(int32_t basePoints, int32_t multiplier, int32_t goldFactor = 1) {
@@ -286,7 +283,7 @@ TEST(Settlement, GoldCardMultipliesAWinningHandBy50) {
 TEST(Settlement, ShowsThePointsLineAtTheSettlementOnly) {
   GameHarness h;
   h.setUpBonusRun(10, 0);
-  const Time tally = h.playBonus(0, kFace2, kRank12.left, kRank12.right);
+  const Time tally = h.playBonus(0, roll::kFace2, kRank12.left, kRank12.right);
   const std::vector<Widget> line{Widget::PlayPoints, Widget::PointsCaption, Widget::PointsMultiplier,
                                  Widget::PointsLine};
   h.at(tally + 499);
