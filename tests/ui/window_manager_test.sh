@@ -51,10 +51,20 @@ export DISPLAY=":$display"
 xdpyinfo >/dev/null 2>&1 || fail "no X server on $DISPLAY"
 echo "display $DISPLAY"
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+# Started again if it gives up at once: on a machine where other X servers come and go, its
+# first connection has been refused now and then although the server answers.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in 1 2 3; do
+  openbox >>"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    wm_up && break
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_up && break
+done
+wm_up || fail "openbox did not start"
 
 shot() { if [ -n "$shots" ]; then mkdir -p "$shots"; xwd -root -silent >"$shots/$1.xwd" 2>/dev/null || true; fi; }
 
@@ -68,6 +78,31 @@ wait_for() {
   done
   fail "no window '$name' (wanted $count)"
 }
+# The first window titled $1 other than $2, waited for: a search can come back empty for a
+# moment while the program is making other windows.
+window_named() {
+  local found
+  for _ in $(seq 200); do
+    found=$(windows "$1" | grep -vx "${2:-none}" | head -n1 || true)
+    [ -n "$found" ] && break
+    sleep 0.05
+  done
+  echo "$found"
+}
+# No window titled $1 left, by two searches in a row.
+gone() {
+  local empty=0
+  for _ in $(seq 200); do
+    if [ -z "$(windows "$1")" ]; then
+      empty=$((empty + 1))
+      [ "$empty" -ge 2 ] && return 0
+    else
+      empty=0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
 # Frame extents left right top bottom, and the client's absolute position and size.
 extents() {
   local e
@@ -80,7 +115,7 @@ title="綾星カードゲーム"
 QT_QPA_PLATFORM=xcb "$rig" 20 >"$work/rig.log" 2>&1 &
 pids+=($!)
 wait_for "$title" 1
-main=$(windows "$title" | head -n1)
+main=$(window_named "$title")
 # The window manager decorates it and the game then moves the frame to the corner.
 for _ in $(seq 300); do
   read -r l r t b <<<"$(extents "$main")"
@@ -103,7 +138,7 @@ maximisable "$main" && fail "the main window can be maximised"
 for _ in $(seq 600); do grep -q 'game over' "$work/rig.log" && break; sleep 0.05; done
 grep -q 'game over' "$work/rig.log" || fail "the game did not end"
 wait_for "$title" 2
-box=$(windows "$title" | grep -vx "$main" | tail -n1)
+box=$(window_named "$title" "$main")
 read -r bl br bt bb <<<"$(extents "$box")"
 read -r bx by bw bh <<<"$(client "$box")"
 echo "game-over box: ${bw}x${bh}"
@@ -112,7 +147,7 @@ shot game-over-box
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
 
 wait_for "ぼーなす" 1
-bonus=$(windows "ぼーなす" | head -n1)
+bonus=$(window_named "ぼーなす")
 owner=$(xprop -id "$bonus" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ "$((owner))" -eq "$((main))" ] || fail "the final-bonus window is not owned by the main window ($owner)"
 read -r fx fy fw fh <<<"$(client "$bonus")"
@@ -133,11 +168,10 @@ xwininfo -id "$bonus" | grep -q IsViewable || fail "the final-bonus window is no
 # Enter in the final-bonus window, once its values are revealed, closes it like 閉じる.
 sleep 1.5
 xdotool windowactivate --sync "$bonus" key --clearmodifiers Return
-for _ in $(seq 100); do [ -z "$(windows "ぼーなす")" ] && break; sleep 0.05; done
-[ -z "$(windows "ぼーなす")" ] || fail "Enter did not close the final-bonus window"
+gone "ぼーなす" || fail "Enter did not close the final-bonus window"
 # ゲーム結果 comes in its place, owned by the main window, fixed in size, with the keys.
 wait_for "ゲーム結果" 1
-result=$(windows "ゲーム結果" | head -n1)
+result=$(window_named "ゲーム結果")
 [ -n "$result" ] || fail "ゲーム結果 went away at once"
 owner=$(xprop -id "$result" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ "$((owner))" -eq "$((main))" ] || fail "ゲーム結果 is not owned by the main window ($owner)"
@@ -148,8 +182,7 @@ for _ in $(seq 100); do [ "$(($(active)))" -eq "$((result))" ] && break; sleep 0
 shot game-result
 # Enter closes it; then S goes to START at once: the main window has the keys again.
 xdotool key --clearmodifiers Return
-for _ in $(seq 100); do [ -z "$(windows "ゲーム結果")" ] && break; sleep 0.05; done
-[ -z "$(windows "ゲーム結果")" ] || fail "Enter did not close ゲーム結果"
+gone "ゲーム結果" || fail "Enter did not close ゲーム結果"
 sleep 0.3
 xdotool key --clearmodifiers s
 for _ in $(seq 100); do grep -q '^start' "$work/rig.log" && break; sleep 0.05; done
@@ -161,15 +194,14 @@ shot after-start
 # taken for the new one's.
 kill "${pids[-1]}" 2>/dev/null || true
 wait "${pids[-1]}" 2>/dev/null || true
-for _ in $(seq 100); do [ -z "$(windows "$title")" ] && break; sleep 0.05; done
-[ -z "$(windows "$title")" ] || fail "the first start's window outlived its program"
+gone "$title" || fail "the first start's window outlived its program"
 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$rig" 20 hint >"$work/hint-rig.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do grep -q '^waiting' "$work/hint-rig.log" && break; sleep 0.05; done
 grep -q '^waiting' "$work/hint-rig.log" || fail "the play did not wait for Change"
 wait_for "ヒント" 1
-main=$(windows "$title" | head -n1)
-hint=$(windows "ヒント" | head -n1)
+main=$(window_named "$title")
+hint=$(window_named "ヒント")
 # A frame's left, top, right and bottom edges (right and bottom just past it).
 frame() {
   local l r t b x y w h
@@ -209,25 +241,23 @@ xdotool mousemove $((x + 100)) $((y + 450)) click 3
 sleep 0.5
 xdotool key --clearmodifiers Up Return
 wait_for "バージョン情報" 1
-about=$(windows "バージョン情報" | head -n1)
+about=$(window_named "バージョン情報")
 shot about
 on_screen "$about" || fail "バージョン情報 runs off the screen"
 maximisable "$about" && fail "バージョン情報 can be maximised"
 xdotool windowactivate --sync "$about" key --clearmodifiers Escape
-for _ in $(seq 100); do [ -z "$(windows "バージョン情報")" ] && break; sleep 0.05; done
-[ -z "$(windows "バージョン情報")" ] || fail "Esc did not close バージョン情報"
+gone "バージョン情報" || fail "Esc did not close バージョン情報"
 
 # A third start, its main window at the screen's right edge: START with the final-bonus window
 # still open takes that window away at the deal, and ゲーム結果 comes whole on the screen,
 # leaving the keys with the play.
 kill "${pids[-1]}" 2>/dev/null || true
 wait "${pids[-1]}" 2>/dev/null || true
-for _ in $(seq 200); do [ -z "$(windows "$title")" ] && break; sleep 0.05; done
-[ -z "$(windows "$title")" ] || fail "the second start's window outlived its program"
+gone "$title" || fail "the second start's window outlived its program"
 XDG_CONFIG_HOME="$work/config-3" QT_QPA_PLATFORM=xcb "$rig" 20 >"$work/third-rig.log" 2>&1 &
 pids+=($!)
 wait_for "$title" 1
-main=$(windows "$title" | head -n1)
+main=$(window_named "$title")
 [ -n "$main" ] || fail "the third start's window went away"
 for _ in $(seq 300); do
   read -r ml mt _ <<<"$(frame "$main")"
@@ -240,7 +270,7 @@ xdotool windowmove "$main" $((sw - (mr - ml) + l)) "$t"
 for _ in $(seq 600); do grep -q 'game over' "$work/third-rig.log" && break; sleep 0.05; done
 grep -q 'game over' "$work/third-rig.log" || fail "the third game did not end"
 wait_for "$title" 2
-box=$(windows "$title" | grep -vx "$main" | tail -n1)
+box=$(window_named "$title" "$main")
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
 wait_for "ぼーなす" 1
 sleep 1.5
@@ -248,7 +278,7 @@ xdotool windowactivate --sync "$main" key --clearmodifiers s
 for _ in $(seq 100); do grep -q '^start' "$work/third-rig.log" && break; sleep 0.05; done
 grep -q '^start' "$work/third-rig.log" || fail "S did not reach START with the final-bonus window open"
 wait_for "ゲーム結果" 1
-result=$(windows "ゲーム結果" | head -n1)
+result=$(window_named "ゲーム結果")
 [ -n "$result" ] || fail "ゲーム結果 went away at once"
 sleep 0.5
 shot game-result-during-a-play
