@@ -1,5 +1,6 @@
 // A port with no screen that judges every play from the game's reports, as the window does
-// beside a real game: for tests and measurements that want a game's 腕 and 運 without a window.
+// beside a real game: for stats, tests and measurements that want a game's 腕 and 運 without
+// a window.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,7 @@
 
 namespace ayaboshi {
 
-class JudgingPort final : public NullPort {
+class JudgingPort : public NullPort {
  public:
   explicit JudgingPort(OddsCache* cache = nullptr) : judge(cache) {}
 

@@ -14,7 +14,7 @@
 
 #include "auto_player.h"
 #include "game.h"
-#include "null_port.h"
+#include "judging_port.h"
 #include "results_file.h"
 #include "rules.h"
 #include "statistics.h"
@@ -23,11 +23,11 @@ namespace ayaboshi {
 
 namespace {
 
-// A port with no screen: it counts the events the game reports, answers every message box
-// with its default and keeps the results file in memory.
-class CountingPort final : public NullPort {
+// A port with no screen: it counts the events the game reports, judges every hold, answers
+// every message box with its default and keeps the results file in memory.
+class CountingPort final : public JudgingPort {
  public:
-  CountingPort(StatsResult& result, OddsCache& cache) : r_(result), judge_(&cache) {}
+  CountingPort(StatsResult& result, OddsCache& cache) : JudgingPort(&cache), r_(result) {}
   void checkWith(InvariantTracker* tracker) { tracker_ = tracker; }
 
   void handEvaluated(HandRank rank, bool ordinaryPlay) override {
@@ -40,12 +40,8 @@ class CountingPort final : public NullPort {
     ++r_.limitStops;
     r_.scores.push_back(score);
   }
-  void changePressed(const GameState& state, const std::array<bool, 3>& holds) override {
-    judge_.changePressed(state, holds);
-  }
-  void playSettled(int32_t points) override { judge_.playSettled(points); }
   void gameEnded(const GameSummary& summary) override {
-    judged_ = judge_.gameEnded();
+    JudgingPort::gameEnded(summary);
     ++r_.games;
     for (const int32_t value : summary.finalBonusValues) ++r_.finalBonusValues[value];
   }
@@ -56,13 +52,9 @@ class CountingPort final : public NullPort {
     if (check.tag == 'B') r_.scores.push_back(check.number);
     return WriteError::None;
   }
-  // The game's skill and luck, once it has ended.
-  const std::optional<GameJudgement>& judged() const { return judged_; }
 
  private:
   StatsResult& r_;
-  GameJudge judge_;
-  std::optional<GameJudgement> judged_;
   InvariantTracker* tracker_ = nullptr;
 };
 
@@ -112,7 +104,7 @@ std::optional<std::string> playGame(const StatsOptions& options, int64_t index, 
     }
   }
   r.ticks += game.scheduler().ticksDelivered();
-  if (port.judged()) r.judgements.emplace_back(index, *port.judged());
+  if (port.summary) r.judgements.emplace_back(index, port.judged);
   return player.fault();
 }
 
