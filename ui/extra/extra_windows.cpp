@@ -159,9 +159,7 @@ HistoryKeeper& ExtraWindows::history() {
     connect(history_.get(), &HistoryKeeper::problem, this, [this](const QString& problem) { tell(problem); });
     connect(history_.get(), &HistoryKeeper::placeRead, this, [this](const HistoryPlaceRead& read) {
       lastPlace_ = read;
-      if (resultWindow_ != nullptr && lastResult_ && resultWindow_->isVisible() &&
-          HistoryRow{{}, lastResult_->game}.total() == read.total)
-        resultWindow_->setPlace(read);
+      if (resultWindow_ != nullptr && resultWindow_->isVisible()) showPlace();
     });
   }
   return *history_;
@@ -302,13 +300,18 @@ void ExtraWindows::showResult() {
     connect(resultWindow_, &ResultWindow::statsWanted, this, &ExtraWindows::showStats);
   }
   resultWindow_->setResult(*lastResult_);
-  if (lastPlace_ && lastPlace_->total == HistoryRow{{}, lastResult_->game}.total())
-    resultWindow_->setPlace(*lastPlace_);
+  showPlace();
   resultWindow_->adjustSize();
   prepare(*resultWindow_, true);
   // A START meanwhile (the final bonus's window also goes with the next deal): the keys are
   // the play's.
   showInFront(*resultWindow_, !window_.game().startLocked());
+}
+
+// The last place read, if it is the last game's.
+void ExtraWindows::showPlace() {
+  if (lastPlace_ && lastResult_ && lastPlace_->total == HistoryRow{{}, lastResult_->game}.total())
+    resultWindow_->setPlace(*lastPlace_);
 }
 
 bool ExtraWindows::resultWanted() {

@@ -77,6 +77,7 @@ class ExtraWindows : public QObject {
   bool waitingForChange();
   // Beside the main window rather than over it.
   void prepare(QWidget& extra, bool beside = false);
+  void showPlace();
 
   MainWindow& window_;
   QAction* rules_;
