@@ -79,15 +79,15 @@ wait_for() {
   fail "no window '$name' (wanted $count)"
 }
 # The first window titled $1 other than $2, waited for: a search can come back empty for a
-# moment while the program is making other windows.
+# moment while the program is making other windows. Called as $(...), so it fails on stderr.
 window_named() {
   local found
   for _ in $(seq 200); do
     found=$(windows "$1" | grep -vx "${2:-none}" | head -n1 || true)
-    [ -n "$found" ] && break
+    [ -n "$found" ] && { echo "$found"; return 0; }
     sleep 0.05
   done
-  echo "$found"
+  fail "no window '$1'${2:+ besides $2}" >&2
 }
 # No window titled $1 left, by two searches in a row.
 gone() {
@@ -114,7 +114,6 @@ client() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upp
 title="綾星カードゲーム"
 QT_QPA_PLATFORM=xcb "$rig" 20 >"$work/rig.log" 2>&1 &
 pids+=($!)
-wait_for "$title" 1
 main=$(window_named "$title")
 # The window manager decorates it and the game then moves the frame to the corner.
 for _ in $(seq 300); do
@@ -137,7 +136,6 @@ maximisable "$main" && fail "the main window can be maximised"
 # The game plays itself to its end; "おわりです" is a second window of the same title.
 for _ in $(seq 600); do grep -q 'game over' "$work/rig.log" && break; sleep 0.05; done
 grep -q 'game over' "$work/rig.log" || fail "the game did not end"
-wait_for "$title" 2
 box=$(window_named "$title" "$main")
 read -r bl br bt bb <<<"$(extents "$box")"
 read -r bx by bw bh <<<"$(client "$box")"
@@ -146,7 +144,6 @@ shot game-over-box
 [ "$bw" -ge 250 ] || fail "the game-over box is $bw wide: its title is cut"
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
 
-wait_for "ぼーなす" 1
 bonus=$(window_named "ぼーなす")
 owner=$(xprop -id "$bonus" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ "$((owner))" -eq "$((main))" ] || fail "the final-bonus window is not owned by the main window ($owner)"
@@ -170,9 +167,7 @@ sleep 1.5
 xdotool windowactivate --sync "$bonus" key --clearmodifiers Return
 gone "ぼーなす" || fail "Enter did not close the final-bonus window"
 # ゲーム結果 comes in its place, owned by the main window, fixed in size, with the keys.
-wait_for "ゲーム結果" 1
 result=$(window_named "ゲーム結果")
-[ -n "$result" ] || fail "ゲーム結果 went away at once"
 owner=$(xprop -id "$result" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ "$((owner))" -eq "$((main))" ] || fail "ゲーム結果 is not owned by the main window ($owner)"
 maximisable "$result" && fail "ゲーム結果 can be maximised"
@@ -199,7 +194,6 @@ XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$rig" 20 hint >"$work/hint-r
 pids+=($!)
 for _ in $(seq 200); do grep -q '^waiting' "$work/hint-rig.log" && break; sleep 0.05; done
 grep -q '^waiting' "$work/hint-rig.log" || fail "the play did not wait for Change"
-wait_for "ヒント" 1
 main=$(window_named "$title")
 hint=$(window_named "ヒント")
 # A frame's left, top, right and bottom edges (right and bottom just past it).
@@ -240,7 +234,6 @@ read -r x y w h <<<"$(client "$main")"
 xdotool mousemove $((x + 100)) $((y + 450)) click 3
 sleep 0.5
 xdotool key --clearmodifiers Up Return
-wait_for "バージョン情報" 1
 about=$(window_named "バージョン情報")
 shot about
 on_screen "$about" || fail "バージョン情報 runs off the screen"
@@ -256,9 +249,7 @@ wait "${pids[-1]}" 2>/dev/null || true
 gone "$title" || fail "the second start's window outlived its program"
 XDG_CONFIG_HOME="$work/config-3" QT_QPA_PLATFORM=xcb "$rig" 20 >"$work/third-rig.log" 2>&1 &
 pids+=($!)
-wait_for "$title" 1
 main=$(window_named "$title")
-[ -n "$main" ] || fail "the third start's window went away"
 for _ in $(seq 300); do
   read -r ml mt _ <<<"$(frame "$main")"
   [ "$ml" -eq 0 ] && [ "$mt" -eq 0 ] && break
@@ -269,7 +260,6 @@ read -r ml mt mr mb <<<"$(frame "$main")"
 xdotool windowmove "$main" $((sw - (mr - ml) + l)) "$t"
 for _ in $(seq 600); do grep -q 'game over' "$work/third-rig.log" && break; sleep 0.05; done
 grep -q 'game over' "$work/third-rig.log" || fail "the third game did not end"
-wait_for "$title" 2
 box=$(window_named "$title" "$main")
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
 wait_for "ぼーなす" 1
@@ -277,9 +267,7 @@ sleep 1.5
 xdotool windowactivate --sync "$main" key --clearmodifiers s
 for _ in $(seq 100); do grep -q '^start' "$work/third-rig.log" && break; sleep 0.05; done
 grep -q '^start' "$work/third-rig.log" || fail "S did not reach START with the final-bonus window open"
-wait_for "ゲーム結果" 1
 result=$(window_named "ゲーム結果")
-[ -n "$result" ] || fail "ゲーム結果 went away at once"
 sleep 0.5
 shot game-result-during-a-play
 echo "ゲーム結果 frame $(frame "$result"), main window frame $(frame "$main")"
