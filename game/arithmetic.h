@@ -22,4 +22,14 @@ inline int32_t saturate(int64_t v) {
 inline int32_t saturatingMultiply(int32_t a, int32_t b) { return saturate(static_cast<int64_t>(a) * b); }
 inline int32_t saturatingAdd(int32_t a, int32_t b) { return saturate(static_cast<int64_t>(a) + b); }
 
+// A game's total, its score after the final bonus, held at the ends of the score's range as the
+// game holds its score. Wider values (a history file written by something else) are held the
+// same way, never wrapped.
+inline int32_t gameTotal(int64_t score, int64_t finalBonus) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(score, finalBonus, &sum))
+    return score < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+  return saturate(sum);
+}
+
 }  // namespace ayaboshi

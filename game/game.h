@@ -161,7 +161,7 @@ class Game {
   void writeGameRecord();
   void writeLimitRecord();
   // `what`: the number that is lost, as the player reads it.
-  void writeRecord(const std::string& record, const std::string& what);
+  void writeRecord(const GameRecord& record, const std::string& what);
   void revealTick();
   void requestFinalBonusClose();
   void hideFinalBonusValues();

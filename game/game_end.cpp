@@ -83,7 +83,7 @@ void Game::endGame() {
   summary_.score = s_.gameScore;
   summary_.finalBonus = total;
   // A score near the top of its range stops there rather than wrapping into the negative.
-  s_.gameScore = saturatingAdd(s_.gameScore, total);
+  s_.gameScore = summary_.total();
   if (s_.gameRecordDue()) writeGameRecord();
   port_.gameEnded(summary_);
   summary_ = {};
@@ -101,19 +101,17 @@ void Game::endGame() {
 // ---- the results file ----
 
 void Game::writeGameRecord() {
-  writeRecord(gameRecord(s_.gameScore), "記録できなかった得点：" + std::to_string(s_.gameScore));
+  writeRecord(finishedGameRecord(s_.gameScore), "記録できなかった得点：" + std::to_string(s_.gameScore));
 }
 
 void Game::writeLimitRecord() {
   const int bonusPlay = s_.bonusPlaysAwarded - s_.bonusPlaysLeft + 1;
-  writeRecord(limitRecord(s_.bonusPlaysAwarded, s_.bonusPlaysLeft),
+  writeRecord(payoutLimitRecord(s_.bonusPlaysAwarded, s_.bonusPlaysLeft),
               "記録できなかった打ち止め：ボーナスプレイ " + std::to_string(bonusPlay) + " 回目");
 }
 
-void Game::writeRecord(const std::string& record, const std::string& what) {
-  const RecordCheck written = checkRecord(record);
-  summary_.recordKind = written.tag;
-  summary_.recordValue = written.number;
+void Game::writeRecord(const GameRecord& record, const std::string& what) {
+  summary_.record = record;
   const WriteError error = port_.writeResultsFile(record);
   if (error == WriteError::None) return;
   // The game goes on; the player learns once where and why this record is missing, and

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic.h"
+#include "results_file.h"
 #include "widgets.h"
 
 namespace ayaboshi {
@@ -43,15 +45,16 @@ constexpr MessageAnswer defaultAnswer(MessageButtons buttons) {
 
 // What a finished game leaves for the player's history, reported after its record is written.
 struct GameSummary {
-  char recordKind = 'B';    // 'B' a finished game, 'A' stopped at the payout limit
-  int64_t recordValue = 0;  // the record's first line, as in the results file
-  int32_t score = 0;        // the game score before the final bonus
+  GameRecord record{};
+  int32_t score = 0;  // the game score before the final bonus
   int32_t finalBonus = 0;
   int32_t plays = 0;  // every START, bonus plays included
   int32_t bonusPlays = 0;
   HandRank bestHand = HandRank::NoHand;  // the smallest rank that came
   // What each hand of the final-bonus window paid, in the window's order.
   std::array<int32_t, 3> finalBonusValues{};
+  // The game's total, its score after the final bonus: a B record's value.
+  int32_t total() const { return gameTotal(score, finalBonus); }
 };
 
 // FolderGone: the working folder was removed while the game ran.
@@ -77,8 +80,8 @@ class Port {
 
   // Modal: game time stands still and no click reaches the game until it returns.
   virtual MessageAnswer messageBox(const MessageBox& box) = 0;
-  // Replaces the results file whole, or leaves the previous one untouched.
-  virtual WriteError writeResultsFile(std::string_view contents) = 0;
+  // Replaces the results file whole with the record's text, or leaves the previous one untouched.
+  virtual WriteError writeResultsFile(const GameRecord& record) = 0;
   // For the player, when a write failed: where the file is, and whether it holds a record.
   virtual std::string resultsFilePath() const { return "kekka.txt"; }
   virtual bool resultsFileExists() const { return false; }

@@ -45,9 +45,20 @@ std::string limitCheckDigits(int16_t bonusPlaysLeft) {
 
 std::string gameRecord(int32_t gameScore) { return record(gameScore, 'B', scoreCheckDigits(gameScore)); }
 
+// The bonus plays of the award started so far, the stopped one among them.
+int64_t limitStarted(int16_t bonusPlaysAwarded, int16_t bonusPlaysLeft) {
+  return static_cast<int64_t>(bonusPlaysAwarded) - bonusPlaysLeft + 1;
+}
+
 std::string limitRecord(int16_t bonusPlaysAwarded, int16_t bonusPlaysLeft) {
-  const int64_t started = static_cast<int64_t>(bonusPlaysAwarded) - bonusPlaysLeft + 1;
-  return record(started, 'A', limitCheckDigits(bonusPlaysLeft));
+  return record(limitStarted(bonusPlaysAwarded, bonusPlaysLeft), 'A', limitCheckDigits(bonusPlaysLeft));
+}
+
+GameRecord finishedGameRecord(int32_t gameScore) { return {'B', gameScore, gameRecord(gameScore)}; }
+
+GameRecord payoutLimitRecord(int16_t bonusPlaysAwarded, int16_t bonusPlaysLeft) {
+  return {'A', limitStarted(bonusPlaysAwarded, bonusPlaysLeft),
+          limitRecord(bonusPlaysAwarded, bonusPlaysLeft)};
 }
 
 RecordCheck checkRecord(std::string_view contents) {

@@ -34,6 +34,16 @@ std::string limitCheckDigits(int16_t bonusPlaysLeft);
 std::string gameRecord(int32_t gameScore);
 std::string limitRecord(int16_t bonusPlaysAwarded, int16_t bonusPlaysLeft);
 
+// A record as the game makes it: the file's text and what it says, so that no one has to read
+// the text back.
+struct GameRecord {
+  char kind = 'B';     // 'B' a finished game, 'A' stopped at the payout limit
+  int64_t value = 0;   // the first line
+  std::string text{};  // the whole file
+};
+GameRecord finishedGameRecord(int32_t gameScore);
+GameRecord payoutLimitRecord(int16_t bonusPlaysAwarded, int16_t bonusPlaysLeft);
+
 // Reading a record back (for the checker tool).
 struct RecordCheck {
   bool valid = false;

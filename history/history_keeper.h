@@ -1,22 +1,20 @@
 // The history as the game uses it. A finished game is handed in without waiting for the file:
-// it is first kept on disk as a small file of its own in the pending folder beside the
-// history (before its record goes to the results file, so that no record is ever without its
-// game), and a thread of its own moves it into the history as soon as the file lets it: at
-// once, at the next game, on a timer while another program holds the file, and when the
-// keeper goes. A game that could not land by then lands at the next start, in order. Reads and
-// exports run on that thread too; their results come back as signals on the keeper's thread.
+// its record is first kept on disk as a small file of its own in the pending folder (one write,
+// just before the record goes to the results file, so that no record is ever without its game),
+// and a thread of its own moves the game into the history as soon as the file lets it: at
+// once, at the next game, on a timer while another program holds the file, and when the keeper
+// goes. A game that could not land by then lands at the next start, in order. Reads and exports
+// run on that thread too; their results come back as signals on the keeper's thread.
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <memory>
 #include <optional>
 
-#include "folder.h"
 #include "history.h"
+#include "pending.h"
 
 namespace ayaboshi {
 
@@ -24,12 +22,22 @@ namespace detail {
 class HistoryWorker;
 }  // namespace detail
 
+// What 成績 reads, with why it could not be read.
 struct HistoryRead {
-  std::optional<QVector<HistoryRow>> rows;  // none: the history could not be read
-  std::optional<HistoryOverview> overview;  // of readOverview(), in place of the rows
+  std::optional<HistoryOverview> overview;  // none: the history could not be read
   QString problem;                          // why, or the last thing that went wrong
   bool busy = false;                        // another program holds the file
   int waiting = 0;                          // games handed in and not in the file yet
+};
+
+// A place as the keeper reads it, with why it could not be read.
+struct HistoryPlaceRead {
+  qint64 total = 0;
+  std::optional<HistoryPlace> place;  // none: the history could not be read
+  QString problem;                    // why
+  bool busy = false;                  // another program holds the file
+  bool newer = false;                 // the file belongs to a newer game
+  int waiting = 0;                    // games handed in and not in the file yet
 };
 
 struct HistoryKeeperOptions {
@@ -41,8 +49,6 @@ class HistoryKeeper final : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr char kPendingFolder[] = "history-pending";
-
   // folder: where history.sqlite and the pending folder are, as the file system's bytes.
   explicit HistoryKeeper(QByteArray folder, HistoryKeeperOptions options = {});
   // Lands what it can (a file held by another program is waited for once, up to the busy
@@ -54,39 +60,35 @@ class HistoryKeeper final : public QObject {
   // The history file, for the player.
   QString path() const;
 
-  // A game's record is about to go to the results file: from here on the game is kept.
-  void recordComing(char kind, int64_t value);
+  // A game's record is about to go to the results file (at resultsFile, the file system's
+  // bytes): from here on the game is kept. The one write to disk of a game's end.
+  void recordComing(const GameRecord& record, const QByteArray& resultsFile);
   // How that write went.
   void recordWritten(bool written);
   // The game's own report, after its record, with its judgement when a judge watched it: it
   // goes to the history.
   void gameEnded(const GameSummary& game, std::optional<GameJudgement> judged = std::nullopt);
-  // A whole game at once (a record that came, was written or not, and the report).
+  // A game from elsewhere (the README's pictures), landed as it is.
   void add(const HistoryRow& row);
 
-  // Reads every game (after landing the waiting ones): rowsRead follows.
-  void read();
-  // What 成績 shows, without reading every game (after landing the waiting ones): overviewRead
-  // follows, then chartsRead when the history could be read.
+  // What 成績 shows (after landing the waiting games): overviewRead follows.
   void readOverview(int columns, int pageSize);
   // The games older than `after`, newest first: pageRead follows.
   void readPage(const HistoryCursor& after, int count);
-  // The median of the known scores: medianRead follows (nothing when it cannot be read).
-  void readMedian();
   // Writes every game as CSV to file: exported follows. An existing file is replaced only by a
   // complete export.
   void exportCsv(const QString& file);
+  // Where a game of this total stands, after the waiting games have landed: placeRead follows.
+  void place(qint64 total);
 
   // Games handed in and not in the history yet.
   int waiting() const { return waiting_; }
 
  signals:
-  void rowsRead(const ayaboshi::HistoryRead& read);
-  void exported(const QString& file, bool ok, const QString& problem);
   void overviewRead(const ayaboshi::HistoryRead& read);
-  void chartsRead(const ayaboshi::HistoryCharts& charts);
   void pageRead(const ayaboshi::HistoryCursor& after, const std::optional<ayaboshi::HistoryPage>& page);
-  void medianRead(double median);
+  void exported(const QString& file, bool ok, const QString& problem);
+  void placeRead(const ayaboshi::HistoryPlaceRead& read);
   // Games landed in the history.
   void saved();
   // Each game as it landed, with its place in the file, in the order they landed.
@@ -96,28 +98,17 @@ class HistoryKeeper final : public QObject {
   void problem(const QString& text);
 
  private:
-  struct Coming;
-  void keep(Coming& game);
-  void handOver(Coming game);
+  void handOver(PendingGame game);
 
   QByteArray folder_;
-  QByteArray pendingPath_;
-  storage::Folder pending_;
+  PendingFolder pending_;
   QThread thread_;
   detail::HistoryWorker* worker_;
-  std::unique_ptr<Coming> coming_;
+  std::optional<PendingGame> coming_;
   int waiting_ = 0;
   bool toldUnkept_ = false;
 
   friend class detail::HistoryWorker;
-
-  // ---- a game's place among the kept ones ----
- public:
-  // Where a game of this total stands, after the waiting games have landed: placeRead follows.
-  void place(qint64 total);
-
- signals:
-  void placeRead(const ayaboshi::HistoryPlaceRead& read);
 };
 
 }  // namespace ayaboshi

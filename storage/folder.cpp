@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
+constexpr int kLeftTemporarySeconds = 5;
 
 WriteError fromErrno(int error) {
   switch (error) {
@@ -75,9 +76,10 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 // Removes the temporaries that earlier writes left behind when they were killed: our name
-// pattern, regular files, untouched for kStaleTemporarySeconds, and held by no writer (a
-// writer keeps its temporary locked until the rename).
-void removeStaleTemporaries(int dirFd, std::string_view name) {
+// pattern (`ours` says which), regular files, untouched for `minAge` seconds, and held by no
+// writer (a writer keeps its temporary locked until the rename).
+template <typename Ours>
+void removeTemporaries(int dirFd, Ours ours, int minAge) {
   const int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (scanFd < 0) return;
   DIR* dir = ::fdopendir(scanFd);
@@ -87,11 +89,11 @@ void removeStaleTemporaries(int dirFd, std::string_view name) {
   }
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
-    if (!isTemporaryName(entry->d_name, name)) continue;
+    if (!ours(std::string_view(entry->d_name))) continue;
     struct stat listed {};
     if (::fstatat(dirFd, entry->d_name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode))
       continue;
-    if (now - listed.st_mtime < kStaleTemporarySeconds) continue;
+    if (now - listed.st_mtime < minAge) continue;
     const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held {};
@@ -105,11 +107,16 @@ void removeStaleTemporaries(int dirFd, std::string_view name) {
   ::closedir(dir);
 }
 
+void removeStaleTemporaries(int dirFd, std::string_view name) {
+  removeTemporaries(
+      dirFd, [&](std::string_view entry) { return isTemporaryName(entry, name); }, kStaleTemporarySeconds);
+}
+
 // The contents into fd, the mode of the replaced file if there is one, flushed to disk.
-int fill(int fd, std::string_view contents, const mode_t* keepMode) {
+int fill(int fd, std::string_view contents, const mode_t* keepMode, bool durable) {
   if (!writeAll(fd, contents)) return errno;
   if (keepMode != nullptr && ::fchmod(fd, *keepMode) != 0) return errno;
-  if (::fsync(fd) != 0) return errno;
+  if (durable && ::fsync(fd) != 0) return errno;
   return 0;
 }
 
@@ -130,7 +137,8 @@ int linkUnnamed(int dirFd, int fd, std::string_view name, std::string& linkedAs)
 }
 
 WriteError finish(const Folder& folder, int fd, const std::string& temp, std::string_view name,
-                  int* keepLocked) {
+                  const ReplaceOptions& options) {
+  int* keepLocked = options.keepLocked;
   int error = 0;
   if (::renameat(folder.fd(), temp.c_str(), folder.fd(), std::string(name).c_str()) != 0) {
     error = errno;
@@ -138,7 +146,7 @@ WriteError finish(const Folder& folder, int fd, const std::string& temp, std::st
   } else {
     // The rename itself reaches the disk with the folder. The record is in place whatever
     // this returns, so a failure here is not reported as a lost record.
-    ::fsync(folder.fd());
+    if (options.durable) ::fsync(folder.fd());
   }
   if (error == 0 && keepLocked != nullptr) {
     *keepLocked = fd;
@@ -161,6 +169,19 @@ bool isTemporaryName(std::string_view entry, std::string_view name) {
     if (kNameLetters.find(c) == std::string_view::npos) return false;
   }
   return true;
+}
+
+void removeLeftTemporaries(const Folder& folder, std::string_view suffix) {
+  if (!folder.valid()) return;
+  // ".<name>.XXXXXX" for a name ending in the suffix.
+  const auto ours = [&](std::string_view entry) {
+    const std::size_t dot = entry.size() - kSuffixLength - 1;
+    return entry.size() > suffix.size() + kSuffixLength + 2 && entry[0] == '.' &&
+           isTemporaryName(entry, entry.substr(1, dot - 1)) && entry.substr(1, dot - 1).ends_with(suffix);
+  };
+  // A few seconds' age: where the file system has no unnamed temporaries, a writer makes its
+  // temporary a moment before it locks it.
+  removeTemporaries(folder.fd(), ours, kLeftTemporarySeconds);
 }
 
 Folder Folder::workingFolder() { return open("."); }
@@ -223,10 +244,10 @@ WriteError replaceFileAtomically(const Folder& folder, std::string_view name, st
     if (fd >= 0) {
       // Locked before it has a name, so that no cleanup ever sees it unheld.
       ::flock(fd, LOCK_EX);
-      int error = fill(fd, contents, keepMode);
+      int error = fill(fd, contents, keepMode, options.durable);
       std::string temp;
       if (error == 0) error = linkUnnamed(dirFd, fd, name, temp);
-      if (error == 0) return finish(folder, fd, temp, name, options.keepLocked);
+      if (error == 0) return finish(folder, fd, temp, name, options);
       ::close(fd);
       if (folder.removed()) return WriteError::FolderGone;
       // Written but not linkable (no /proc, no privilege): the named way below instead.
@@ -244,13 +265,13 @@ WriteError replaceFileAtomically(const Folder& folder, std::string_view name, st
       return fromErrno(errno);
     }
     ::flock(fd, LOCK_EX);  // a cleanup skips it while this write runs
-    const int error = fill(fd, contents, keepMode);
+    const int error = fill(fd, contents, keepMode, options.durable);
     if (error != 0) {
       ::unlinkat(dirFd, temp.c_str(), 0);
       ::close(fd);
       return fromErrno(error);
     }
-    return finish(folder, fd, temp, name, options.keepLocked);
+    return finish(folder, fd, temp, name, options);
   }
   return WriteError::Other;
 }

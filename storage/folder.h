@@ -51,6 +51,10 @@ struct ReplaceOptions {
   // When set, the new file stays open here, under the exclusive flock its write held, so that
   // others can tell its writer is still alive; the caller closes it. -1 when the write failed.
   int* keepLocked = nullptr;
+  // Flushed to disk, the file and then its folder, before the call returns: the new file
+  // survives a power loss. Without it, a kill of the program still leaves the old file or the
+  // new one whole, at no wait for the disk.
+  bool durable = true;
 };
 
 // Replaces folder/name whole: the contents go to a temporary beside it, are flushed to disk
@@ -63,6 +67,10 @@ WriteError replaceFileAtomically(const Folder& folder, std::string_view name, st
 // The same through a folder's path (the tools, which are given one).
 WriteError replaceFileAtomically(const std::string& folderPath, std::string_view name,
                                  std::string_view contents, ReplaceOptions options = {});
+
+// Removes the temporaries that killed writes left in the folder for any name ending in
+// `suffix`, held by no writer: for a folder of many files of one kind, at a start.
+void removeLeftTemporaries(const Folder& folder, std::string_view suffix);
 
 // The temporary name pattern: ".<name>." and six letters or digits.
 bool isTemporaryName(std::string_view entry, std::string_view name);

@@ -102,6 +102,31 @@ if [[ -n $game ]]; then
   expect 2 err "^ayaboshi: Unknown option 'platform'" -- "${nodisplay[@]}" "$game" -platform
   unwritable "${nodisplay[@]}" "$game" --help
   unwritable "${nodisplay[@]}" "$game" --version
+  # The history from the command line, with no display, in a data folder of its own.
+  history=("${nodisplay[@]}" XDG_DATA_HOME="$work/data")
+  expect 0 out "^ゲーム数: 0\$" -- "${history[@]}" "$game" --history
+  expect 0 out '"games": 0' -- "${history[@]}" "$game" --history --json
+  expect 2 err "^ayaboshi: --json goes with --history" -- "${history[@]}" "$game" --json
+  expect 2 err "^ayaboshi: --history and --export-csv" -- "${history[@]}" "$game" --history --export-csv x
+  rm -f "$work/fifo" && mkfifo "$work/fifo"
+  expect 2 err "は通常のファイルではない" -- "${history[@]}" "$game" --export-csv "$work/fifo"
+  expect 2 err "は通常のファイルではない" -- "${history[@]}" "$game" --export-csv /dev/null
+  expect 2 err "は通常のファイルではない" -- "${history[@]}" "$game" --export-csv "$work"
+  [[ -p $work/fifo ]] || { echo "FAIL: the FIFO was replaced"; failures=$((failures + 1)); }
+  # A folder where the history file should be: nothing can be read, and the reason is given.
+  mkdir -p "$work/folder-in-the-way/ayaboshi/history.sqlite"
+  expect 1 err "^ayaboshi: 成績を読めません" -- "${nodisplay[@]}" XDG_DATA_HOME="$work/folder-in-the-way" "$game" \
+    --history
+  unwritable "${history[@]}" "$game" --history
+  rc=0
+  (cd "$work" && "${history[@]}" "$game" --export-csv games.csv) >"$work/out" 2>&1 || rc=$?
+  if ((rc == 0)) && [[ ! -s $work/out ]] && head -1 "$work/games.csv" | grep -q "^ended_at_utc,record_kind,"; then
+    echo "ok: $game --export-csv games.csv"
+  else
+    echo "FAIL: $game --export-csv games.csv: exit status $rc"
+    sed 's/^/  | /' "$work/out"
+    failures=$((failures + 1))
+  fi
   # With a display, mistakes are found just the same, and so is what Qt leaves once
   # QApplication has taken its own options out (the X11 plugin's options under another
   # plugin), still before any window.

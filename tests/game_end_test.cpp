@@ -49,8 +49,8 @@ TEST_F(GameEnd, LastBonusPlayEndsTheGameAtThePostPlayStepsSecondTick) {
   EXPECT_EQ(h.port.writes[0].contents, gameRecord(-200));
   // Reported for the history after the record: what the file got, and the game's own figures.
   ASSERT_EQ(h.port.games.size(), 1U);
-  EXPECT_EQ(h.port.games[0].recordKind, 'B');
-  EXPECT_EQ(h.port.games[0].recordValue, -200);
+  EXPECT_EQ(h.port.games[0].record.kind, 'B');
+  EXPECT_EQ(h.port.games[0].record.value, -200);
   EXPECT_EQ(h.port.games[0].score, -200);
   EXPECT_EQ(h.port.games[0].finalBonus, 0);
   EXPECT_EQ(h.port.games[0].plays, 1);
@@ -271,8 +271,8 @@ TEST_P(PayoutLimit, ScoreAboveOneAndAHalfThousandMillionStopsTheGame) {
   EXPECT_EQ(h.port.writes[0].contents.substr(0, 8), "3\r\n\"A\"\r\n");
   // The history hears of the A record, not of a B one.
   ASSERT_EQ(h.port.games.size(), 1U);
-  EXPECT_EQ(h.port.games[0].recordKind, 'A');
-  EXPECT_EQ(h.port.games[0].recordValue, 3);
+  EXPECT_EQ(h.port.games[0].record.kind, 'A');
+  EXPECT_EQ(h.port.games[0].record.value, 3);
   EXPECT_EQ(h.s().gameRecordPending, 1);
   EXPECT_EQ(h.s().gameScore, 0);
   EXPECT_EQ(h.s().bonusPlaysLeft, 0);

@@ -117,12 +117,12 @@ class RecordingPort final : public Port {
   }
   std::string resultsFilePath() const override { return "/home/player/kekka.txt"; }
   bool resultsFileExists() const override { return file.has_value(); }
-  WriteError writeResultsFile(std::string_view contents) override {
+  WriteError writeResultsFile(const GameRecord& record) override {
     ++writeAttempts;
-    lastAttempt = std::string(contents);
+    lastAttempt = record.text;
     if (failWith != WriteError::None) return failWith;
-    writes.push_back({now(), std::string(contents)});
-    file = std::string(contents);
+    writes.push_back({now(), record.text});
+    file = record.text;
     return WriteError::None;
   }
   void exitProgram() override { exited = true; }

@@ -1,11 +1,9 @@
 // The hint's sums: for dealt hands in ordinary and bonus plays, with the charm, the ring, the
 // play after a ring, the charm's memory, the ヒロインチャンス and a repeat series, the best holds
 // are the best of all eight and their expectation is the enumeration's; with no state of its
-// own a play is the odds table's play; and it is quick enough to show at once.
+// own a play is the odds table's play. Its speed is measured by hintBestHolds in
+// tools/bench_engine.cpp.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
 
 #include "odds.h"
 
@@ -113,19 +111,6 @@ TEST(HintOdds, AFreshOrdinaryPlayHoldsAsTheOddsTable) {
     const std::array<CardKind, 3> dealt{left, kind::Kaede, kind::Yoshihiro};
     EXPECT_EQ(bestHoldChoice(average, dealt).holds, bestHolds(kOrdinaryPlay, dealt)) << left;
   }
-}
-
-TEST(HintOdds, QuickEnoughToShowAtOnce) {
-  GameState s;
-  bonus(s, 2);
-  const PlayConditions play = currentPlay(s);
-  const auto start = std::chrono::steady_clock::now();
-  int n = 0;
-  for (CardKind a = 0; a < kKindCount; ++a)
-    for (CardKind c = 0; c < kKindCount; ++c, ++n) bestHoldChoice(play, {a, kind::Kaede, c});
-  const double us =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / n;
-  std::printf("hint: %.1f us per dealt hand (bonus play, %d hands)\n", us, n);
 }
 
 }  // namespace

@@ -44,14 +44,14 @@ class LoggingPort final : public Port {
     log("box", static_cast<int>(box.kind), box.text, box.title);
     return defaultAnswer(box.buttons);
   }
-  WriteError writeResultsFile(std::string_view contents) override {
-    log("file", contents);
+  WriteError writeResultsFile(const GameRecord& record) override {
+    log("file", record.text);
     return WriteError::None;
   }
   void exitProgram() override { log("exit"); }
   void gameEnded(const GameSummary& s) override {
     ++gamesEnded_;
-    log("game", s.recordKind, s.recordValue, s.score, s.finalBonus, s.plays, s.bonusPlays, s.bestHand,
+    log("game", s.record.kind, s.record.value, s.score, s.finalBonus, s.plays, s.bonusPlays, s.bestHand,
         s.finalBonusValues[0], s.finalBonusValues[1], s.finalBonusValues[2]);
   }
   void handEvaluated(HandRank rank, bool ordinaryPlay) override { log("hand", rank, ordinaryPlay); }

@@ -1,6 +1,7 @@
 // Whole games per second and timer ticks per second of the game engine, with a port that
-// shows nothing (the trace off); and what judging a play costs at the Change click, as the
-// window judges every play.
+// shows nothing (the trace off); what judging a play costs at the Change click, as the
+// window judges every play; and what the hint's best holds cost, as the hint window works
+// them out for every deal it shows.
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -9,6 +10,7 @@
 #include "auto_player.h"
 #include "judge.h"
 #include "null_port.h"
+#include "odds.h"
 
 namespace {
 
@@ -77,6 +79,27 @@ void judgeAtChange(benchmark::State& state, bool cache) {
 
 BENCHMARK_CAPTURE(judgeAtChange, no_cache, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(judgeAtChange, session_cache, true)->Unit(benchmark::kMicrosecond);
+
+// The hint's best holds for every dealt hand with 楓 in the middle, in a bonus play
+// of 楓 ×2 (five plays left): the enumeration the hint runs for each deal it shows.
+void hintBestHolds(benchmark::State& state) {
+  GameState s;
+  s.bonusPlaysLeft = 5;
+  s.bonusFaceSelector = 2;
+  s.bonusFaceValue = bonusFace(2).value;
+  const PlayConditions play = currentPlay(s);
+  for (auto _ : state) {
+    for (CardKind a = 0; a < kKindCount; ++a)
+      for (CardKind c = 0; c < kKindCount; ++c)
+        benchmark::DoNotOptimize(bestHoldChoice(play, {a, kind::Kaede, c}));
+  }
+  // The time of one dealt hand, which is what the player waits for.
+  state.counters["per_hand"] =
+      benchmark::Counter(static_cast<double>(kKindCount * kKindCount),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(hintBestHolds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -46,8 +46,9 @@ void clear(const QString& dir) {
 }
 
 ayaboshi::HistoryRow aRow(int n) {
-  return {QDateTime(QDate(2026, 1, 2), QTime(3, 4, n % 60), Qt::UTC),
-          {n % 2 == 0 ? 'B' : 'A', 1000 + n, 100 * n, n, 7 + n, n % 3, ayaboshi::HandRank::Pair}};
+  ayaboshi::GameSummary game{
+      {n % 2 == 0 ? 'B' : 'A', 1000 + n, {}}, 100 * n, n, 7 + n, n % 3, ayaboshi::HandRank::Pair};
+  return ayaboshi::HistoryRow::of(game, QDateTime(QDate(2026, 1, 2), QTime(3, 4, n % 60), Qt::UTC));
 }
 
 // The schema's version in a SQLite file's header, or 0 when it is no SQLite file.
@@ -128,18 +129,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!opened && history.problem().isEmpty()) fail("not opened, and no word why", history);
   if (!history.movedAside().isEmpty()) {
     if (contents(history.movedAside()) != bytes) fail("the damaged file moved aside lost bytes", history);
-    if (!opened || !history.rows().isEmpty()) fail("no fresh history after the damaged one", history);
-  } else if (headerVersion(bytes) > ayaboshi::History::kSchemaVersion) {
+    if (!opened || !history.read().value_or(QVector<ayaboshi::HistoryRow>{}).isEmpty())
+      fail("no fresh history after the damaged one", history);
+  } else if (headerVersion(bytes) > ayaboshi::kSchemaVersion) {
     if (opened) fail("a newer schema opened", history);
     if (contents(path) != bytes) fail("a newer schema's file changed", history);
   }
   if (opened) {
     // Whatever the file holds that SQLite will read, the game reads it and adds to it, or
     // says why not.
-    history.rows();
+    history.read();
+    history.overview(64, 10);
     if (!history.add(aRow(size % 60)) && history.problem().isEmpty())
       fail("a game not added, no word why", history);
-    history.rows();
+    history.read();
   }
   return 0;
 }

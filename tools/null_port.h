@@ -21,7 +21,7 @@ class NullPort : public Port {
   void windowDestroyed(Window) override {}
   void setWindowOpen(Window, bool) override {}
   MessageAnswer messageBox(const MessageBox& box) override { return defaultAnswer(box.buttons); }
-  WriteError writeResultsFile(std::string_view) override { return WriteError::None; }
+  WriteError writeResultsFile(const GameRecord&) override { return WriteError::None; }
   void exitProgram() override {}
   void gameEnded(const GameSummary&) override { ++gamesEnded; }
 };

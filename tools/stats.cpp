@@ -45,9 +45,10 @@ class CountingPort final : public JudgingPort {
     ++r_.games;
     for (const int32_t value : summary.finalBonusValues) ++r_.finalBonusValues[value];
   }
-  WriteError writeResultsFile(std::string_view contents) override {
-    if (tracker_ != nullptr) tracker_->recordWritten(contents);
-    const RecordCheck check = checkRecord(contents);
+  WriteError writeResultsFile(const GameRecord& record) override {
+    if (tracker_ != nullptr) tracker_->recordWritten(record.text);
+    // Read back as any reader of the file would: a record that does not check is counted.
+    const RecordCheck check = checkRecord(record.text);
     if (!check.valid) ++r_.invalidRecords;
     if (check.tag == 'B') r_.scores.push_back(check.number);
     return WriteError::None;

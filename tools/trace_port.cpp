@@ -131,10 +131,10 @@ MessageAnswer TracePort::messageBox(const MessageBox& box) {
   return answer;
 }
 
-WriteError TracePort::writeResultsFile(std::string_view contents) {
+WriteError TracePort::writeResultsFile(const GameRecord& record) {
   const WriteError error = recordSink_
-                               ? recordSink_(contents)
-                               : storage::replaceFileAtomically(resultsDir_, kResultsFileName, contents);
+                               ? recordSink_(record.text)
+                               : storage::replaceFileAtomically(resultsDir_, kResultsFileName, record.text);
   if (error == WriteError::None) line() << "file " << kResultsFileName << '\n';
   return error;
 }

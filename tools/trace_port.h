@@ -45,7 +45,7 @@ class TracePort final : public Port, public ClockObserver {
   void windowDestroyed(Window window) override;
   void setWindowOpen(Window window, bool open) override;
   MessageAnswer messageBox(const MessageBox& box) override;
-  WriteError writeResultsFile(std::string_view contents) override;
+  WriteError writeResultsFile(const GameRecord& record) override;
   // The trace names the file as the game's folder holds it, the same on every machine.
   bool resultsFileExists() const override;
   void exitProgram() override;

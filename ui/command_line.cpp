@@ -10,14 +10,11 @@
 #include <string_view>
 
 #include "ayaboshi_version.h"
+#include "history_command.h"
 
 namespace ayaboshi::ui {
 
 namespace {
-
-// The exit status when the answer could not be written (a full disk, a closed pipe), as
-// ayaboshi-sim's.
-constexpr int kOutputFailed = 3;
 
 struct CommandLine {
   QCommandLineParser parser;
@@ -25,6 +22,15 @@ struct CommandLine {
                           QStringLiteral("Show this help and exit.")};
   QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                              QStringLiteral("Show the version and exit.")};
+  QCommandLineOption history{QStringLiteral("history"),
+                             QStringLiteral("Print what the 成績 window's figures say (games, best, lowest, "
+                                            "mean, median, the last game) and exit; 1 when the history "
+                                            "cannot be read.")};
+  QCommandLineOption json{QStringLiteral("json"), QStringLiteral("With --history: print them as JSON.")};
+  QCommandLineOption exportCsv{QStringLiteral("export-csv"),
+                               QStringLiteral("Write the history as CSV to <file>, as 成績 does, and exit; "
+                                              "2 when <file> is not a regular file (or a new name)."),
+                               QStringLiteral("file")};
 
   CommandLine() {
     parser.setApplicationDescription(
@@ -34,6 +40,9 @@ struct CommandLine {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(history);
+    parser.addOption(json);
+    parser.addOption(exportCsv);
   }
 
   // What is wrong with the arguments, or nothing.
@@ -41,6 +50,9 @@ struct CommandLine {
     if (!parser.parse(arguments)) return parser.errorText();
     if (!parser.positionalArguments().isEmpty())
       return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    if (parser.isSet(json) && !parser.isSet(history)) return QStringLiteral("--json goes with --history.");
+    if (parser.isSet(history) && parser.isSet(exportCsv))
+      return QStringLiteral("--history and --export-csv are separate commands.");
     return {};
   }
 };
@@ -113,15 +125,14 @@ QStringList withoutQtOptions(const QStringList& arguments) {
   return rest;
 }
 
-// Whether the whole text reached the stream.
+}  // namespace
+
 bool print(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
   const auto size = static_cast<std::size_t>(bytes.size());
   const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
   return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
 }
-
-}  // namespace
 
 std::optional<int> answerBeforeApplication(int& argc, char** argv) {
   CommandLine line;
@@ -130,7 +141,9 @@ std::optional<int> answerBeforeApplication(int& argc, char** argv) {
   const QString mistake = line.mistake(withoutQtOptions(arguments));
   const bool help = mistake.isEmpty() && line.parser.isSet(line.help);
   const bool version = mistake.isEmpty() && line.parser.isSet(line.version);
-  if (mistake.isEmpty() && !help && !version) return std::nullopt;
+  const bool history = mistake.isEmpty() && line.parser.isSet(line.history);
+  const bool exportCsv = mistake.isEmpty() && line.parser.isSet(line.exportCsv);
+  if (mistake.isEmpty() && !help && !version && !history && !exportCsv) return std::nullopt;
 
   // A closed pipe is an error to report like a full disk, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
@@ -139,6 +152,12 @@ std::optional<int> answerBeforeApplication(int& argc, char** argv) {
   if (!mistake.isEmpty()) {
     print(stderr, QStringLiteral("ayaboshi: %1\n").arg(mistake) + line.parser.helpText());
     return 2;
+  }
+  if (!help && !version) {
+    // The history of the game's own data folder, whatever this program file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("ayaboshi"));
+    return history ? printHistory(line.parser.isSet(line.json))
+                   : exportHistoryCsv(line.parser.value(line.exportCsv));
   }
   const QString answer =
       help ? line.parser.helpText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <cstdio>
 #include <optional>
 
 namespace ayaboshi::ui {
@@ -12,5 +14,11 @@ namespace ayaboshi::ui {
 // the program should end now.
 std::optional<int> answerBeforeApplication(int& argc, char** argv);
 std::optional<int> refuseLeftoverArguments();
+
+// The exit status when an answer could not be written (a full disk, a closed pipe), as
+// ayaboshi-sim's.
+inline constexpr int kOutputFailed = 3;
+// Whether the whole text reached the stream.
+bool print(std::FILE* stream, const QString& text);
 
 }  // namespace ayaboshi::ui

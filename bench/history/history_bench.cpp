@@ -1,9 +1,9 @@
 // The history at scale: histories of 1,000 to 300,000 games in the store's own file, and for
 // each, how long 成績 takes to open (to its first frame, and until it shows the history's
-// figures) with the reads it needs, what reading every game (as 成績 once did) would take,
-// the file's whole check, and a game's save: the time the game's thread spends handing a
-// finished game in, and the time until it has landed in the file (also for a game that came
-// late, after games that ended later).
+// figures, pictures and table, all from one read of the games), that read alone, reading every
+// game whole (the CSV's read), the file's whole check, and a game's save: the time the game's
+// thread spends at a game's end (the record kept on disk, then the game handed in), and the
+// time until it has landed in the file.
 //
 //   ayaboshi-history-bench [--games 1000,10000,100000,300000] [--runs 5] [--folder DIR]
 //
@@ -134,13 +134,12 @@ class FirstPaint : public QObject {
 };
 
 struct Figures {
-  std::vector<double> firstFrame, shown, pictures, overview, charts, readAll, check, handIn, landed,
-      firstLanded, lateLanded, lateShown;
+  std::vector<double> firstFrame, shown, overview, readAll, check, handIn, landed, firstLanded;
 };
 
 GameSummary aGame(int n) {
   GameSummary g;
-  g.recordValue = 1000 + n;
+  g.record = finishedGameRecord(1000 + n);
   g.score = 1000 + n;
   g.plays = 11;
   g.bonusPlays = 10;
@@ -159,56 +158,35 @@ void measure(const QByteArray& folder, Figures& f, int run) {
     FirstPaint paint(clock);
     ui::StatsWindow stats(keeper, nullptr);
     stats.installEventFilter(&paint);
-    // After the window has taken each answer in: painted with it, at once.
+    // After the window has taken the answer in: painted with it, at once.
     double shown = -1.0;
-    double pictures = -1.0;
     QObject::connect(&keeper, &HistoryKeeper::overviewRead, [&] {
       stats.repaint();
       shown = ms(clock);
     });
-    QObject::connect(&keeper, &HistoryKeeper::chartsRead, [&] {
-      stats.repaint();
-      pictures = ms(clock);
-    });
     stats.show();
-    if (!waitFor([&] { return pictures >= 0 && paint.at >= 0; })) std::fprintf(stderr, "成績 never read\n");
+    if (!waitFor([&] { return shown >= 0 && paint.at >= 0; })) std::fprintf(stderr, "成績 never read\n");
     f.firstFrame.push_back(paint.at);
     f.shown.push_back(shown);
-    f.pictures.push_back(pictures);
 
     // Games ending with 成績 open: what the game's thread spends at the end of a game (the
-    // record coming, written, and the game's report), and when the game is in the file.
+    // record kept before kekka.txt, how that went, and the game's report), and when the game
+    // is in the file.
     for (int i = 0; i < 3; ++i) {
       bool landed = false;
       const auto connection =
           QObject::connect(&keeper, &HistoryKeeper::landed, [&](const HistoryRow&) { landed = true; });
       QElapsedTimer t;
       t.start();
-      keeper.recordComing('B', 1000 + i);
+      const GameSummary game = aGame(i);
+      keeper.recordComing(game.record, folder + "/kekka.txt");
       keeper.recordWritten(true);
-      keeper.gameEnded(aGame(i), judgement(random));
+      keeper.gameEnded(game, judgement(random));
       f.handIn.push_back(ms(t));
       waitFor([&] { return landed; });
       f.landed.push_back(ms(t));
       QObject::disconnect(connection);
     }
-
-    // A game that ended a day ago, before the games just ended, as one that waited while
-    // another program held the file: every later game moves one place on, and 成績 reads its
-    // figures and pictures anew.
-    bool landed = false;
-    bool read = false;
-    QObject::connect(&keeper, &HistoryKeeper::landed, [&](const HistoryRow&) { landed = true; });
-    QObject::connect(&keeper, &HistoryKeeper::chartsRead, [&] { read = landed; });
-    HistoryRow late{QDateTime::currentDateTimeUtc().addDays(-1), aGame(7)};
-    late.judged = judgement(random);
-    QElapsedTimer t;
-    t.start();
-    keeper.add(late);
-    waitFor([&] { return landed; });
-    f.lateLanded.push_back(ms(t));
-    waitFor([&] { return read; });
-    f.lateShown.push_back(ms(t));
   }
   {
     // The first game saved by a program that has not opened the file yet: the check runs first.
@@ -223,15 +201,12 @@ void measure(const QByteArray& folder, Figures& f, int run) {
     f.firstLanded.push_back(ms(t));
   }
   {
+    History h(path);
+    h.open();
     QElapsedTimer t;
     t.start();
-    History h(path);
-    if (!h.overview(ui::HistoryTableModel::kPage)) std::fprintf(stderr, "%s\n", qPrintable(h.problem()));
+    if (!h.overview(300, ui::HistoryTableModel::kPage)) std::fprintf(stderr, "%s\n", qPrintable(h.problem()));
     f.overview.push_back(ms(t));
-    QElapsedTimer c;
-    c.start();
-    if (!h.charts(300)) std::fprintf(stderr, "%s\n", qPrintable(h.problem()));
-    f.charts.push_back(ms(c));
   }
   {
     QElapsedTimer t;
@@ -276,10 +251,10 @@ int main(int argc, char** argv) {
                                     : base + QStringLiteral("/ayaboshi-history-bench-XXXXXX"));
   if (!temp.isValid()) return 1;
   std::printf(
-      "| games | file | 成績: first frame | figures and table shown | pictures shown | their reads |"
-      " reading every game | whole-file check | game's thread per game end (max) | landed, file open |"
-      " landed, first save of a start | a late game: landed, pictures anew |\n"
-      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| games | file | 成績: first frame | figures, pictures and table shown | their read |"
+      " reading every game whole | whole-file check | game's thread per game end (max) | landed, file open |"
+      " landed, first save of a start |\n"
+      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const int games : sizes) {
     const QByteArray folder = QFile::encodeName(temp.filePath(QString::number(games)));
     QDir().mkpath(QString::fromLocal8Bit(folder));
@@ -288,12 +263,9 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) measure(folder, f, run);
     const qint64 bytes = QFileInfo(QString::fromLocal8Bit(folder + '/' + History::kFileName)).size();
     std::printf(
-        "| %d | %.1f MB | %.1f ms | %.1f ms | %.1f ms | %.1f + %.1f ms | %.1f ms | %.1f ms | %.2f ms | %.1f "
-        "ms |"
-        " %.1f ms | %.1f, %.1f ms |\n",
-        games, bytes / 1e6, median(f.firstFrame), median(f.shown), median(f.pictures), median(f.overview),
-        median(f.charts), median(f.readAll), median(f.check), most(f.handIn), median(f.landed),
-        median(f.firstLanded), median(f.lateLanded), median(f.lateShown));
+        "| %d | %.1f MB | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f ms | %.1f ms | %.1f ms |\n",
+        games, bytes / 1e6, median(f.firstFrame), median(f.shown), median(f.overview), median(f.readAll),
+        median(f.check), most(f.handIn), median(f.landed), median(f.firstLanded));
     std::fflush(stdout);
   }
   return 0;

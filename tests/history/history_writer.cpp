@@ -37,11 +37,11 @@ int main(int argc, char** argv) {
   const long count = std::strtol(argv[2], nullptr, 10);
   for (long i = 0; i < count; ++i) {
     ayaboshi::GameSummary game;
-    game.recordValue = i;
+    game.record = ayaboshi::finishedGameRecord(static_cast<int32_t>(i));
     game.score = static_cast<int32_t>(i);
     game.plays = 11;
     game.bonusPlays = 10;
-    if (!history.add({QDateTime::currentDateTimeUtc(), game})) {
+    if (!history.add(ayaboshi::HistoryRow::of(game, QDateTime::currentDateTimeUtc()))) {
       std::fprintf(stderr, "%s\n", qPrintable(history.problem()));
       return 1;
     }

@@ -4,8 +4,9 @@
 // follows the main window; H says what it did; the first start names the keys once; a
 // finished game lands in the history with the record kekka.txt got, and 成績 says whether
 // kekka.txt got it; a history another program holds stops neither the window nor a game; an
-// export that cannot be whole says so; settings that are not a file are left alone; the rules
-// window's chances are those of ayaboshi-sim odds, in words of the game alone.
+// export that cannot be whole says so; settings that are not a file are left alone, and a
+// setting written leaves every other byte of its file as it was; the rules window's chances
+// are those of ayaboshi-sim odds, in words of the game alone.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +48,9 @@
 #include "placement.h"
 #include "results_file.h"
 #include "rules_window.h"
+#include "settings_file.h"
 #include "stats_window.h"
+#include "texts.h"
 
 using namespace ayaboshi;
 using namespace ayaboshi::ui;
@@ -392,7 +395,8 @@ class ExtrasTest : public QObject {
       shown = extras.tipWindow();
     } else if (which == QLatin1String("result")) {
       // A game's end as the port reports it, and its final-bonus window closed.
-      rig.window.port().gameEnded(GameSummary{'B', 12575155, 12500000, 75155, 11, 10, HandRank::PieDay});
+      rig.window.port().gameEnded(
+          GameSummary{finishedGameRecord(12575155), 12500000, 75155, 11, 10, HandRank::PieDay});
       rig.window.port().windowCreated(Window::FinalBonus);
       rig.window.port().windowDestroyed(Window::FinalBonus);
       QTRY_VERIFY(extras.resultWindow() != nullptr);
@@ -598,19 +602,19 @@ class ExtrasTest : public QObject {
     QVERIFY(record.valid);
     QTRY_COMPARE(gamesIn(History::defaultPath()).size(), 1);
     QVERIFY(sqliteDriverLoaded());
-    const auto rows = History(History::defaultPath()).rows();
+    const auto rows = History(History::defaultPath()).read().value_or(QVector<HistoryRow>{});
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].game.recordKind, record.tag);
-    QCOMPARE(rows[0].game.recordValue, record.number);
-    QCOMPARE(rows[0].total(), record.number);
-    QCOMPARE(rows[0].game.plays, 1);
-    QCOMPARE(rows[0].game.bonusPlays, 1);
+    QCOMPARE(rows[0].recordKind, record.tag);
+    QCOMPARE(rows[0].recordValue, std::optional<qint64>(record.number));
+    QCOMPARE(rows[0].total(), std::optional<qint64>(record.number));
+    QCOMPARE(rows[0].plays, std::optional<qint64>(1));
+    QCOMPARE(rows[0].bonusPlays, std::optional<qint64>(1));
     QCOMPARE(rows[0].recordWritten, std::optional<bool>(true));
 
     rig.extras().statsAction()->trigger();  // the final-bonus window has the keys now
     StatsWindow* stats = rig.extras().statsWindow();
     QVERIFY(stats != nullptr);
-    QTRY_VERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(rows[0].total())));
+    QTRY_VERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(*rows[0].total())));
     QCOMPARE(stats->model()->rowCount(), 1);
   }
 
@@ -757,16 +761,17 @@ class ExtrasTest : public QObject {
 
   // 成績 with games judged and games kept before judging: the last game's 腕, 運 and 正解率,
   // each game's in the table (「—」 for the older ones), times in local time. A game that ends
-  // while it is open is added from its own row: no second read of the history, the table keeps
-  // its full width, the figures count it.
+  // while it is open is read from the file with the rest: the table keeps its full width, the
+  // figures count it.
   void statsShowsJudgementsAndAddsAGameByItself() {
     {
       History history(History::defaultPath());
-      HistoryRow old{QDateTime(QDate(2026, 12, 13), QTime(23, 30), Qt::UTC),
-                     GameSummary{'B', 1, -10000000, 0}};
+      const HistoryRow old = HistoryRow::of(GameSummary{finishedGameRecord(1), -10000000, 0},
+                                            QDateTime(QDate(2026, 12, 13), QTime(23, 30), Qt::UTC));
       QVERIFY(history.add(old));
-      HistoryRow best{QDateTime(QDate(2026, 12, 14), QTime(1, 0), Qt::UTC),
-                      GameSummary{'B', 2, 987654321, 0, 30, 20, HandRank::PieDay}};
+      HistoryRow best =
+          HistoryRow::of(GameSummary{finishedGameRecord(2), 987654321, 0, 30, 20, HandRank::PieDay},
+                         QDateTime(QDate(2026, 12, 14), QTime(1, 0), Qt::UTC));
       best.judged = GameJudgement{30, 27, 987654321, 987000000.0, -12.25, 654321.0};
       QVERIFY(history.add(best));
     }
@@ -793,8 +798,8 @@ class ExtrasTest : public QObject {
     QSignalSpy reads(&rig.extras().history(), &HistoryKeeper::overviewRead);
     playTheLastPlay(rig, 5000);
     QTRY_COMPARE(model->rowCount(), 3);
-    QCOMPARE(reads.size(), 0);
-    QCOMPARE(stats->readsUnderway(), 0);
+    QVERIFY(!reads.isEmpty());
+    QTRY_COMPARE(stats->readsUnderway(), 0);
     // The game just played comes with the judgement of the plays the window watched.
     QVERIFY(rig.extras().lastResult().has_value());
     HistoryRow played;
@@ -827,13 +832,13 @@ class ExtrasTest : public QObject {
     QFETCH(qint64, lowest);
     ScoreChart chart;
     chart.resize(900, 240);
-    HistoryCharts charts;
+    HistoryFigures charts;
     charts.games = charts.known = 2;
     charts.best = best;
     charts.lowest = lowest;
     charts.columns = {HistoryColumn{1, lowest, lowest}, HistoryColumn{1, best, best}};
     charts.bands[0] = charts.bands[9] = 1;
-    chart.setCharts(charts);
+    chart.setFigures(charts);
     const QImage image = chart.grab().toImage();
     const QRgb base = chart.palette().base().color().rgb();
     const int edge = static_cast<int>(4 * image.devicePixelRatio());
@@ -968,6 +973,82 @@ class ExtrasTest : public QObject {
     QCOMPARE(made, (std::vector<std::string>{configFolder.toStdString(), "elsewhere"}));
     std::filesystem::remove_all(root);
     qputenv("XDG_CONFIG_HOME", saved);
+  }
+
+  // A setting written changes its own value, or adds its own line after its group's last line
+  // or its group at the end, and nothing else: the file is the player's, and other versions
+  // may have left bytes that are not UTF-8, CRLF endings, a last line without a newline,
+  // comments and the same key in other groups.
+  void settingsChangeOnlyTheirOwnLine_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QVariant>("read");  // boolValue before the write; null for none
+    QTest::addColumn<bool>("value");
+    QTest::addColumn<QByteArray>("after");
+    const QString hint = QStringLiteral("hint");
+    const QVariant none;
+    QTest::newRow("an empty file") << QByteArray() << hint << none << true
+                                   << QByteArray("[hint]\nshown=true\n");
+    QTest::newRow("the value, a line not UTF-8 before it")
+        << QByteArray("[General]\nname=\xff\xfe caf\xc3\n[hint]\nshown=false\n") << hint << QVariant(false)
+        << true << QByteArray("[General]\nname=\xff\xfe caf\xc3\n[hint]\nshown=true\n");
+    QTest::newRow("the value, its blanks and CRLF")
+        << QByteArray(" [hint] \r\n  shown = FALSE \r\nnext=1\r\n") << hint << QVariant(false) << true
+        << QByteArray(" [hint] \r\n  shown = true \r\nnext=1\r\n");
+    QTest::newRow("the value 1") << QByteArray("[hint]\nshown=1\n") << hint << QVariant(true) << false
+                                 << QByteArray("[hint]\nshown=false\n");
+    QTest::newRow("an empty value") << QByteArray("[hint]\nshown=\n") << hint << QVariant(false) << true
+                                    << QByteArray("[hint]\nshown=true\n");
+    QTest::newRow("the value, no final newline")
+        << QByteArray("[hint]\nshown=false") << hint << QVariant(false) << true
+        << QByteArray("[hint]\nshown=true");
+    QTest::newRow("a new key, the same key in the next group")
+        << QByteArray("[hint]\nother=\x80\n\n[result]\nshown=true\n; \xe3\x81\n") << hint << none << true
+        << QByteArray("[hint]\nother=\x80\nshown=true\n\n[result]\nshown=true\n; \xe3\x81\n");
+    QTest::newRow("a new key between groups with the key")
+        << QByteArray("[result]\nshown=true\n[hint]\na=1\n[other]\nshown=false\n") << hint << none << false
+        << QByteArray("[result]\nshown=true\n[hint]\na=1\nshown=false\n[other]\nshown=false\n");
+    QTest::newRow("a new key, CRLF") << QByteArray("[hint]\r\na=1\r\n") << hint << none << true
+                                     << QByteArray("[hint]\r\na=1\r\nshown=true\r\n");
+    QTest::newRow("a new key, no final newline")
+        << QByteArray("[hint]\na=1") << hint << none << true << QByteArray("[hint]\na=1\nshown=true");
+    QTest::newRow("a new key, CRLF, no final newline")
+        << QByteArray("[hint]\r\na=1") << hint << none << true << QByteArray("[hint]\r\na=1\r\nshown=true");
+    QTest::newRow("comments and a longer key are not the key")
+        << QByteArray("[hint]\n; shown=true\n#shown=true\nshownAt=1\n") << hint << none << false
+        << QByteArray("[hint]\n; shown=true\n#shown=true\nshownAt=1\nshown=false\n");
+    QTest::newRow("a new group, the key in another")
+        << QByteArray("[result]\nshown=false\n") << hint << none << true
+        << QByteArray("[result]\nshown=false\n\n[hint]\nshown=true\n");
+    QTest::newRow("a new group, CRLF") << QByteArray("[a]\r\nb=1\r\n") << hint << none << true
+                                       << QByteArray("[a]\r\nb=1\r\n\r\n[hint]\r\nshown=true\r\n");
+    QTest::newRow("a new group after a blank line") << QByteArray("[a]\nb=1\n\n") << hint << none << true
+                                                    << QByteArray("[a]\nb=1\n\n[hint]\nshown=true\n");
+    QTest::newRow("a new group, no final newline") << QByteArray("[a]\nb=\xff") << hint << none << true
+                                                   << QByteArray("[a]\nb=\xff\n\n[hint]\nshown=true");
+    QTest::newRow("a group named in Japanese")
+        << QByteArray("[ヒント]\r\nshown=true\r\n") << QStringLiteral("ヒント") << QVariant(true) << false
+        << QByteArray("[ヒント]\r\nshown=false\r\n");
+  }
+  void settingsChangeOnlyTheirOwnLine() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, group);
+    QFETCH(QVariant, read);
+    QFETCH(bool, value);
+    QFETCH(QByteArray, after);
+    const std::string path =
+        QFile::encodeName(dir_.filePath(QStringLiteral("bytes-%1.conf").arg(cases_))).toStdString();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << before.toStdString();
+    }
+    const SettingsFile settings(path);
+    const QString key = QStringLiteral("shown");
+    QCOMPARE(settings.boolValue(group, key),
+             read.isNull() ? std::nullopt : std::optional<bool>(read.toBool()));
+    QVERIFY(settings.setBoolValue(group, key, value));
+    QCOMPARE(QByteArray::fromStdString(readFile(path)), after);
+    QCOMPARE(settings.boolValue(group, key), std::optional<bool>(value));
   }
 
   void rulesTableShowsTheChancesOfTheOddsCommand() {

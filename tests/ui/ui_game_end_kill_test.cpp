@@ -3,6 +3,7 @@
 // is killed with SIGKILL, and a second start of it reads the history.
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -77,7 +78,8 @@ class Case {
 };
 
 QString recordCell(const RecordCheck& record) {
-  return QStringLiteral("%1 %2").arg(QChar::fromLatin1(record.tag)).arg(record.number);
+  return QStringLiteral("%1 %2").arg(QChar::fromLatin1(record.tag),
+                                     QLocale(QLocale::Japanese).toString(record.number));
 }
 
 }  // namespace

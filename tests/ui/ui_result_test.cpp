@@ -23,6 +23,7 @@
 #include "rules_window.h"
 #include "settings_file.h"
 #include "stats_window.h"
+#include "texts.h"
 
 using namespace ayaboshi;
 using namespace ayaboshi::ui;
@@ -97,8 +98,8 @@ bool keepGames(const QByteArray& folder, const QVector<qint64>& totals) {
   for (const qint64 total : totals) {
     GameSummary game;
     game.score = static_cast<int32_t>(total);
-    game.recordValue = total;
-    if (!history.add({QDateTime::currentDateTimeUtc(), game})) return false;
+    game.record = finishedGameRecord(game.score);
+    if (!history.add(HistoryRow::of(game, QDateTime::currentDateTimeUtc()))) return false;
   }
   return true;
 }
@@ -145,26 +146,26 @@ class ResultTest : public QObject {
     const RecordCheck record = checkRecord(kekka.readAll().toStdString());
     QVERIFY2(record.valid, record.reason.c_str());
     QCOMPARE(record.tag, 'B');
-    const auto rows = History(History::defaultPath()).rows();
+    const auto rows = History(History::defaultPath()).read().value_or(QVector<HistoryRow>{});
     QCOMPARE(rows.size(), 4);
     const HistoryRow& kept = rows.back();
-    QCOMPARE(kept.total(), record.number);
+    QCOMPARE(kept.total(), std::optional<qint64>(record.number));
     QCOMPARE(kept.recordWritten, std::optional<bool>(true));
     QCOMPARE(result.totalText(),
              QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
-                 .arg(number(kept.game.score), number(kept.game.finalBonus), number(record.number)));
+                 .arg(number(kept.score), number(kept.finalBonus), number(record.number)));
     QCOMPARE(result.headlineText(), QStringLiteral("合計 %1 点").arg(number(record.number)));
     QCOMPARE(result.recordText(), QStringLiteral("kekka.txt の記録 B %1（終了）").arg(number(record.number)));
     QVERIFY2(result.playsText().contains(QStringLiteral("プレイ %1 回（うちボーナスプレイ %2 回）")
-                                             .arg(kept.game.plays)
-                                             .arg(kept.game.bonusPlays)),
+                                             .arg(*kept.plays)
+                                             .arg(*kept.bonusPlays)),
              qPrintable(result.playsText()));
-    QVERIFY(result.playsText().endsWith(handName(kept.game.bestHand)));
+    QVERIFY(result.playsText().endsWith(handName(*kept.bestHand)));
 
     GameSummary replayed;
     const auto judged = judgedWithoutWindow(rig.inputs, replayed);
     QVERIFY(judged.has_value());
-    QCOMPARE(replayed.score, kept.game.score);  // the same game indeed
+    QCOMPARE(qint64{replayed.score}, *kept.score);  // the same game indeed
     const auto& mine = rig.extras().lastResult();
     QVERIFY(mine && mine->judged);
     QCOMPARE(mine->judged->plays, judged->plays);
@@ -176,7 +177,7 @@ class ResultTest : public QObject {
     QVERIFY(judged->skill < 0);
     QCOMPARE(result.judgedText(),
              QStringLiteral("腕 %1　運 %2　正解率 %3（%4 回中 %5 回）")
-                 .arg(ayaboshi::ui::signedPoints(judged->skill), ayaboshi::ui::signedPoints(judged->luck),
+                 .arg(ayaboshi::signedPoints(judged->skill), ayaboshi::signedPoints(judged->luck),
                       QStringLiteral("%1%").arg(std::llround(100.0 * judged->accuracy())))
                  .arg(judged->plays)
                  .arg(judged->bestHolds));
@@ -193,7 +194,7 @@ class ResultTest : public QObject {
   void signedPoints() {
     QFETCH(double, points);
     QFETCH(QString, shown);
-    QCOMPARE(ayaboshi::ui::signedPoints(points), shown);
+    QCOMPARE(ayaboshi::signedPoints(points), shown);
   }
 
   // kekka.txt could not be written (its folder went): the window says so, beside the total.
@@ -208,7 +209,7 @@ class ResultTest : public QObject {
     rig.driver().input([&] { return rig.game().clickFinalBonusClose(); });
     QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
     QTRY_COMPARE(rig.result()->placeText(), QStringLiteral("はじめての記録です"));
-    const auto rows = History(History::defaultPath()).rows();
+    const auto rows = History(History::defaultPath()).read().value_or(QVector<HistoryRow>{});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].recordWritten, std::optional<bool>(false));
     QCOMPARE(
@@ -232,7 +233,7 @@ class ResultTest : public QObject {
     QCOMPARE(record.tag, 'A');
     QCOMPARE(rig.result()->recordText(),
              QStringLiteral("kekka.txt の記録 A %1（打ち止め）").arg(number(record.number)));
-    const auto rows = History(History::defaultPath()).rows();
+    const auto rows = History(History::defaultPath()).read().value_or(QVector<HistoryRow>{});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rig.result()->headlineText(), QStringLiteral("合計 %1 点").arg(number(rows[0].total())));
   }
@@ -350,7 +351,7 @@ class ResultTest : public QObject {
     QVERIFY(rig.window.port().finalBonusWindow() == nullptr);
     QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
     QVERIFY(rig.result()->testAttribute(Qt::WA_ShowWithoutActivating));
-    QVERIFY(rig.result()->totalText().endsWith(number(rig.extras().lastResult()->game.recordValue)));
+    QVERIFY(rig.result()->totalText().endsWith(number(rig.extras().lastResult()->game.record.value)));
     QVERIFY(rig.input(-1));  // the play goes on
   }
 

@@ -259,8 +259,9 @@ int main(int argc, char** argv) {
   // Games judged as they were played: held as the hint holds, or against it, each short (three
   // ordinary plays and the bonus plays they bring). Beside them the nine-digit best of an older
   // game, kept before games were judged.
-  HistoryRow older{QDateTime::currentDateTimeUtc().addDays(-1),
-                   GameSummary{'B', 123456789, 123453789, 3000, 14, 10, HandRank::TripleHeroines}};
+  const HistoryRow older = HistoryRow::of(
+      GameSummary{finishedGameRecord(123456789), 123453789, 3000, 14, 10, HandRank::TripleHeroines},
+      QDateTime::currentDateTimeUtc().addDays(-1));
   extras.history().add(older);
   const auto closeFinalBonus = [&] {
     for (int i = 0; i < 400 && game.scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i) pass(100);

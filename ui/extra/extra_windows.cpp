@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -82,9 +83,9 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
           [this](const QPoint& at) { contextMenu()->popup(window_.mapToGlobal(at)); });
   window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
   window_.port().setResultsWriteListener(
-      [this](std::string_view record) {
-        const RecordCheck coming = checkRecord(record);
-        history().recordComing(coming.tag, coming.number);
+      [this](const GameRecord& record) {
+        history().recordComing(record,
+                               QFile::encodeName(QString::fromStdString(window_.port().resultsFilePath())));
       },
       [this](WriteError error) {
         recordWritten_ = error == WriteError::None;
@@ -287,7 +288,7 @@ void ExtraWindows::gameEnded(const GameSummary& game) {
   const bool judged = lastResult_->judged && lastResult_->judged->plays > 0;
   history().gameEnded(game, judged ? lastResult_->judged : std::nullopt);
   // Asked now, behind the game's landing: read by the time the final bonus's window closes.
-  if (resultWanted()) history().place(HistoryRow{{}, game}.total());
+  if (resultWanted()) history().place(game.total());
 }
 
 void ExtraWindows::showResult() {
@@ -310,7 +311,7 @@ void ExtraWindows::showResult() {
 
 // The last place read, if it is the last game's.
 void ExtraWindows::showPlace() {
-  if (lastPlace_ && lastResult_ && lastPlace_->total == HistoryRow{{}, lastResult_->game}.total())
+  if (lastPlace_ && lastResult_ && lastPlace_->total == lastResult_->game.total())
     resultWindow_->setPlace(*lastPlace_);
 }
 

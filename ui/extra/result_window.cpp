@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "numbers.h"
-#include "stats_window.h"
+#include "texts.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
@@ -97,17 +96,14 @@ ResultWindow::ResultWindow(QWidget* owner)
 
 void ResultWindow::setResult(const GameResult& result) {
   const GameSummary& g = result.game;
-  const qint64 sum = qint64{g.score} + g.finalBonus;
-  // A finished game's total is its record: shown as the file has it.
-  const qint64 total = g.recordKind == 'B' ? g.recordValue : sum;
+  const qint64 total = g.total();
   headline_->setText(QStringLiteral("合計 %1 点").arg(number(total)));
   total_->setText(QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
                       .arg(number(g.score), number(g.finalBonus), number(total)));
-  HistoryRow row;
-  row.game = g;
+  HistoryRow row = HistoryRow::of(g, {});
   row.recordWritten = result.recordWritten;
-  record_->setText(ayaboshi::ui::recordText(row) +
-                   (g.recordKind == 'A' ? QStringLiteral("（打ち止め）") : QStringLiteral("（終了）")));
+  record_->setText(ayaboshi::recordText(row) +
+                   (g.record.kind == 'A' ? QStringLiteral("（打ち止め）") : QStringLiteral("（終了）")));
   plays_->setText(QStringLiteral("プレイ %1 回（うちボーナスプレイ %2 回）　最高の役：%3")
                       .arg(number(g.plays), number(g.bonusPlays), handName(g.bestHand)));
   place_->setText(QStringLiteral("順位を調べています…"));

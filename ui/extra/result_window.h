@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "history.h"
+#include "history_keeper.h"
 #include "judge.h"
 #include "port.h"
 

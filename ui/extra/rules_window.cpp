@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <set>
 
-#include "numbers.h"
 #include "odds.h"
 #include "picture_box.h"
 #include "port.h"
 #include "rules.h"
+#include "texts.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {

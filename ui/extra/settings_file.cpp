@@ -1,10 +1,13 @@
 #include "settings_file.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QSet>
-#include <QStringList>
 #include <QtGlobal>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "folder.h"
 #include "user_files.h"
@@ -14,6 +17,8 @@ namespace ayaboshi::ui {
 namespace {
 
 constexpr std::size_t kSettingsLimit = 64 * 1024;
+// Blanks around names and values, the line's own '\r' and '\n' among them.
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -21,7 +26,81 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-QString lineKey(const QString& line) { return line.section(QLatin1Char('='), 0, 0).trimmed(); }
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The file's lines, each with its own '\n' or "\r\n" (the last one without, when the file
+// ends without a newline): joined again they are the file, byte for byte, whatever the bytes.
+std::vector<std::string> splitLines(const std::string& contents) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < contents.size()) {
+    const std::size_t newline = contents.find('\n', from);
+    const std::size_t end = newline == std::string::npos ? contents.size() : newline + 1;
+    lines.push_back(contents.substr(from, end - from));
+    from = end;
+  }
+  return lines;
+}
+
+// "\r\n", "\n", or nothing for a last line without a newline.
+std::string_view endingOf(const std::string& line) {
+  if (line.empty() || line.back() != '\n') return {};
+  return line.size() >= 2 && line[line.size() - 2] == '\r' ? "\r\n" : "\n";
+}
+
+// The ending of the file's first line: the lines it gets end as its own do.
+std::string_view fileEndingOf(const std::vector<std::string>& lines) {
+  const std::string_view first = lines.empty() ? std::string_view() : endingOf(lines.front());
+  return first.empty() ? "\n" : first;
+}
+
+// Ends the file's last line, which had no newline; a lone '\r' there is the start of a CRLF.
+void endLine(std::string& line, std::string_view ending) {
+  line += !line.empty() && line.back() == '\r' ? std::string_view("\n") : ending;
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// Where key stands in group's section, or where a new one would go: after the section's last
+// line that is not blank. A group named twice is one group, as QSettings reads it.
+struct Place {
+  std::size_t entry = std::string::npos;
+  std::size_t groupEnd = std::string::npos;
+};
+
+Place placeOf(const std::vector<std::string>& lines, std::string_view group, std::string_view key) {
+  Place place;
+  bool inGroup = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = trimmed(lines[i]);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      inGroup = line.substr(1, line.size() - 2) == group;
+      if (inGroup) place.groupEnd = i;
+      continue;
+    }
+    if (!inGroup || line.empty()) continue;
+    const std::size_t equals = line.find('=');
+    if (equals != std::string_view::npos && trimmed(line.substr(0, equals)) == key) {
+      place.entry = i;
+      return place;
+    }
+    place.groupEnd = i;
+  }
+  return place;
+}
+
+// The value of an entry line, as positions in it: from after the blanks that follow '=' up to
+// the blanks and line ending after it.
+std::pair<std::size_t, std::size_t> valueSpan(const std::string& line) {
+  const std::size_t equals = line.find('=');
+  const std::size_t end = line.find_last_not_of(kBlanks) + 1;  // '=' itself at the least
+  const std::size_t begin = line.find_first_not_of(kBlanks, equals + 1);
+  return begin == std::string::npos ? std::pair{end, end} : std::pair{begin, end};
+}
 
 }  // namespace
 
@@ -62,19 +141,14 @@ std::optional<std::string> SettingsFile::text() const {
 std::optional<bool> SettingsFile::boolValue(const QString& group, const QString& key) const {
   const auto contents = text();
   if (!contents) return std::nullopt;
-  QString current;
-  const QStringList lines =
-      QString::fromUtf8(contents->data(), static_cast<qsizetype>(contents->size())).split(QLatin1Char('\n'));
-  for (const QString& raw : lines) {
-    const QString line = raw.trimmed();
-    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      current = line.mid(1, line.size() - 2);
-    } else if (current == group && line.contains(QLatin1Char('=')) && lineKey(line) == key) {
-      const QString value = line.section(QLatin1Char('='), 1).trimmed().toLower();
-      return value == QLatin1String("true") || value == QLatin1String("1");
-    }
-  }
-  return std::nullopt;
+  const std::vector<std::string> lines = splitLines(*contents);
+  const Place place = placeOf(lines, utf8(group), utf8(key));
+  if (place.entry == std::string::npos) return std::nullopt;
+  const std::string& line = lines[place.entry];
+  const auto [begin, end] = valueSpan(line);
+  std::string value = line.substr(begin, end - begin);
+  for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return value == "true" || value == "1";
 }
 
 bool SettingsFile::setBoolValue(const QString& group, const QString& key, bool value) const {
@@ -85,43 +159,43 @@ bool SettingsFile::setBoolValue(const QString& group, const QString& key, bool v
     warn(QStringLiteral("は通常のファイルではないため、書き換えません。"));
     return false;
   }
-  // Every other line stays as it was: only this key's line changes or comes.
-  QStringList lines =
-      QString::fromUtf8(contents->data(), static_cast<qsizetype>(contents->size())).split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-  const QString entry = key + QLatin1Char('=') + (value ? QStringLiteral("true") : QStringLiteral("false"));
-  QString current;
-  qsizetype groupEnd = -1;
-  bool done = false;
-  for (qsizetype i = 0; i < lines.size() && !done; ++i) {
-    const QString line = lines[i].trimmed();
-    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      current = line.mid(1, line.size() - 2);
-    } else if (current == group) {
-      if (line.contains(QLatin1Char('=')) && lineKey(line) == key) {
-        lines[i] = entry;
-        done = true;
-      } else if (!line.isEmpty()) {
-        groupEnd = i;
-      }
-    }
-    if (current == group && groupEnd < 0) groupEnd = i;
-  }
-  if (!done) {
-    if (groupEnd >= 0) {
-      lines.insert(groupEnd + 1, entry);
+  // Only this key's value changes, or its one line comes: every other byte stays as the player
+  // or another version left it, bytes that are not UTF-8 and the line endings among them.
+  std::vector<std::string> lines = splitLines(*contents);
+  const std::string_view word = value ? "true" : "false";
+  const std::string entry = utf8(key) + '=' + std::string(word);
+  const std::string_view ending = fileEndingOf(lines);
+  const Place place = placeOf(lines, utf8(group), utf8(key));
+  if (place.entry != std::string::npos) {
+    std::string& line = lines[place.entry];
+    const auto [begin, end] = valueSpan(line);
+    line.replace(begin, end - begin, word);
+  } else if (place.groupEnd != std::string::npos) {
+    std::string& last = lines[place.groupEnd];
+    const std::string_view lastEnding = endingOf(last);
+    if (lastEnding.empty()) {
+      // After the file's last line, which had no newline: the new line is the one without.
+      endLine(last, ending);
+      lines.push_back(entry);
     } else {
-      if (!lines.isEmpty()) lines << QString();
-      lines << QLatin1Char('[') + group + QLatin1Char(']') << entry;
+      // The new line ends as its neighbour does.
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.groupEnd) + 1,
+                   entry + std::string(lastEnding));
     }
+  } else {
+    const bool unended = !lines.empty() && endingOf(lines.back()).empty();
+    if (unended) endLine(lines.back(), ending);
+    // A blank line between the groups, unless one is there already.
+    if (!lines.empty() && !trimmed(lines.back()).empty()) lines.emplace_back(ending);
+    lines.push_back('[' + utf8(group) + ']' + std::string(ending));
+    lines.push_back(unended ? entry : entry + std::string(ending));
   }
-  const QByteArray out = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+  std::string out;
+  for (const std::string& line : lines) out += line;
   const std::string folder = folderOf(target);
   if (storage::makeFolders(folder) != 0) return false;
   const std::string name = target.substr(target.rfind('/') + 1);
-  return storage::replaceFileAtomically(
-             storage::Folder::open(folder), name,
-             std::string_view(out.constData(), static_cast<std::size_t>(out.size()))) == WriteError::None;
+  return storage::replaceFileAtomically(storage::Folder::open(folder), name, out) == WriteError::None;
 }
 
 }  // namespace ayaboshi::ui

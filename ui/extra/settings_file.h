@@ -1,7 +1,10 @@
 // The player's settings: the INI file QSettings would keep, $XDG_CONFIG_HOME/ayaboshi/ayaboshi.conf
 // (or ~/.config/…), reached by the bytes of its name. It is read and replaced only while it is
 // a regular file (a symbolic link to one is followed, and stays); anything else at its name is
-// left alone, with a warning once, and the settings live only as long as the game.
+// left alone, with a warning once, and the settings live only as long as the game. A setting
+// written changes its own value or adds its own line and nothing else: the file is the
+// player's, and other versions may have left lines, comments, line endings and bytes that are
+// not UTF-8 in it.
 #pragma once
 
 #include <QString>
@@ -21,7 +24,7 @@ class SettingsFile {
   bool setBoolValue(const QString& group, const QString& key, bool value) const;
 
  private:
-  // The file's text, or nothing when it must not be used.
+  // The file's bytes, or nothing when it must not be used.
   std::optional<std::string> text() const;
   void warn(const QString& why) const;
 

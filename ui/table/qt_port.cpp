@@ -129,9 +129,9 @@ MessageAnswer QtPort::messageBox(const MessageBox& box) {
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-WriteError QtPort::writeResultsFile(std::string_view contents) {
-  if (beforeResultsWrite_) beforeResultsWrite_(contents);
-  const WriteError error = storage::replaceFileAtomically(resultsFolder_, kResultsFileName, contents);
+WriteError QtPort::writeResultsFile(const GameRecord& record) {
+  if (beforeResultsWrite_) beforeResultsWrite_(record);
+  const WriteError error = storage::replaceFileAtomically(resultsFolder_, kResultsFileName, record.text);
   if (afterResultsWrite_) afterResultsWrite_(error);
   return error;
 }

@@ -34,7 +34,7 @@ class QtPort final : public Port {
   }
   // Hears of each write of the results file: the record just before it goes (so that the
   // history can keep the game first) and how the write went.
-  void setResultsWriteListener(std::function<void(std::string_view record)> before,
+  void setResultsWriteListener(std::function<void(const GameRecord& record)> before,
                                std::function<void(WriteError)> after) {
     beforeResultsWrite_ = std::move(before);
     afterResultsWrite_ = std::move(after);
@@ -63,7 +63,7 @@ class QtPort final : public Port {
   void windowDestroyed(Window window) override;
   void setWindowOpen(Window window, bool open) override;
   MessageAnswer messageBox(const MessageBox& box) override;
-  WriteError writeResultsFile(std::string_view contents) override;
+  WriteError writeResultsFile(const GameRecord& record) override;
   std::string resultsFilePath() const override;
   bool resultsFileExists() const override;
   void exitProgram() override;
@@ -87,7 +87,7 @@ class QtPort final : public Port {
   FinalBonusFactory finalBonusFactory_;
   std::function<void()> exitAction_;
   std::function<void(const GameSummary&)> gameEnded_;
-  std::function<void(std::string_view)> beforeResultsWrite_;
+  std::function<void(const GameRecord&)> beforeResultsWrite_;
   std::function<void(WriteError)> afterResultsWrite_;
   std::function<void(const GameState&, const std::array<bool, 3>&)> changePressed_;
   std::function<void(int32_t)> playSettled_;

@@ -1,0 +1,254 @@
+// What is read of the history: every figure from the games themselves, when it is asked for.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "history.h"
+
+namespace ayaboshi {
+
+namespace {
+
+// A whole number as the file holds it; anything else (a real number, text, nothing) is unknown.
+std::optional<qint64> wholeNumber(const QVariant& v) {
+  if (v.isNull() || v.typeId() != QMetaType::LongLong) return std::nullopt;
+  return v.toLongLong();
+}
+
+std::optional<int32_t> smallWholeNumber(const QVariant& v) {
+  const auto n = wholeNumber(v);
+  if (!n || *n < std::numeric_limits<int32_t>::min() || *n > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(*n);
+}
+
+std::optional<double> anyNumber(const QVariant& v) {
+  if (v.isNull() || (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::LongLong))
+    return std::nullopt;
+  return v.toDouble();
+}
+
+// The judgement in the six columns from `at`: known only when every part reads as its kind.
+std::optional<GameJudgement> judgementAt(const QSqlQuery& q, int at) {
+  const auto plays = smallWholeNumber(q.value(at));
+  const auto bestHolds = smallWholeNumber(q.value(at + 1));
+  const auto points = wholeNumber(q.value(at + 2));
+  const auto bestExpectation = anyNumber(q.value(at + 3));
+  const auto skill = anyNumber(q.value(at + 4));
+  const auto luck = anyNumber(q.value(at + 5));
+  if (!plays || !bestHolds || !points || !bestExpectation || !skill || !luck) return std::nullopt;
+  return GameJudgement{*plays, *bestHolds, *points, *bestExpectation, *skill, *luck};
+}
+
+// A game, its columns in kGameColumns' order.
+HistoryRow rowAt(const QSqlQuery& q) {
+  HistoryRow row;
+  row.id = q.value(0).toLongLong();
+  row.key = q.value(1).toString();
+  if (!q.value(2).isNull())
+    row.endedAt = QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs).toUTC();
+  const QString kind = q.value(3).toString();
+  row.recordKind = kind.size() == 1 ? kind.at(0).toLatin1() : '?';
+  row.recordValue = wholeNumber(q.value(4));
+  if (const auto written = wholeNumber(q.value(5)); written == 0 || written == 1)
+    row.recordWritten = written == 1;
+  row.score = wholeNumber(q.value(6));
+  row.finalBonus = wholeNumber(q.value(7));
+  row.plays = wholeNumber(q.value(8));
+  row.bonusPlays = wholeNumber(q.value(9));
+  if (const auto rank = wholeNumber(q.value(10)); rank && *rank > 0 && *rank <= rankNumber(HandRank::NoHand))
+    row.bestHand = static_cast<HandRank>(*rank);
+  row.judged = judgementAt(q, 11);
+  return row;
+}
+
+// Runs a query that only reads; false when it failed, also half way through its rows (a page
+// found damaged), which is then a failed read, not fewer games.
+bool select(QSqlQuery& q, const QString& sql, const QVariantList& values = {}) {
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) return false;
+  for (const QVariant& v : values) q.addBindValue(v);
+  return q.exec();
+}
+
+// Every game in the order they ended, `take` given each as it is read. What a figure needs
+// leaves out the games' keys and times: reading a time takes longer than all the rest.
+enum class Parts { Whole, ForFigures };
+template <typename Take>
+bool eachGame(QSqlQuery& q, Parts parts, Take take) {
+  const QString columns = parts == Parts::Whole ? QString::fromLatin1(kGameColumns)
+                                                : QString::fromLatin1(kGameColumns)
+                                                      .replace(QStringLiteral("id, game_key, ended_at,"),
+                                                               QStringLiteral("0, NULL, NULL,"));
+  if (!select(q, QStringLiteral("SELECT %1 FROM games ORDER BY ended_at, id").arg(columns))) return false;
+  while (q.next()) take(rowAt(q));
+  const bool ok = !q.lastError().isValid();
+  q.finish();
+  return ok;
+}
+
+bool pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page) {
+  const QString columns = QLatin1String(kGameColumns);
+  // One more than asked: whether an older game is left comes with the page.
+  const bool ok =
+      after.endedAt.isEmpty()
+          ? select(
+                q,
+                QStringLiteral("SELECT %1 FROM games ORDER BY ended_at DESC, id DESC LIMIT ?").arg(columns),
+                {count + 1})
+          : select(q,
+                   QStringLiteral("SELECT %1 FROM games WHERE (ended_at, id) < (?, ?)"
+                                  " ORDER BY ended_at DESC, id DESC LIMIT ?")
+                       .arg(columns),
+                   {after.endedAt, after.id, count + 1});
+  if (!ok) return false;
+  page = HistoryPage{};
+  page.next = after;
+  while (q.next()) {
+    if (page.rows.size() == count) break;
+    page.rows.push_back(rowAt(q));
+    page.next = {q.value(2).toString(), page.rows.back().id};
+  }
+  page.end = page.rows.size() < count || !q.isValid();
+  if (q.lastError().isValid()) return false;
+  q.finish();
+  return true;
+}
+
+// The figures of every game read in the order they ended.
+bool figuresInto(QSqlQuery& q, int columns, HistoryFigures& f) {
+  // The count first, of the same moment: each game's column comes from its place among them.
+  if (!select(q, QStringLiteral("SELECT COUNT(*) FROM games")) || !q.next()) return false;
+  const qint64 n = q.value(0).toLongLong();
+  q.finish();
+  // Each game's place in the order they ended, scaled to the columns: every column holds a
+  // game, and a column of many games is their lowest and highest.
+  const qint64 w = std::min<qint64>(columns, n);
+  f.columns = QVector<HistoryColumn>(static_cast<qsizetype>(w));
+  std::vector<qint64> totals;
+  qint64 place = 0;
+  if (!eachGame(q, Parts::ForFigures, [&](const HistoryRow& row) {
+        ++(row.recordKind == 'A' ? f.aRecords : f.bRecords);
+        if (const auto total = row.total()) totals.push_back(*total);
+        if (place < n && w > 0) f.columns[static_cast<qsizetype>(place * w / n)].add(row);
+        ++place;
+      }))
+    return false;
+  if (place != n) return false;
+  f.games = static_cast<int>(n);
+  f.known = static_cast<int>(totals.size());
+  for (const qint64 t : totals) f.sum += t;
+  if (totals.empty()) return true;
+  const auto [lowest, best] = std::minmax_element(totals.begin(), totals.end());
+  f.lowest = *lowest;
+  f.best = *best;
+  for (const qint64 t : totals) ++f.bands.at(static_cast<std::size_t>(bandOf(t, f.bandLow(), f.bandWidth())));
+  // The middle one, or the mean of the two middle ones.
+  const auto middle = totals.begin() + static_cast<std::ptrdiff_t>(totals.size() / 2);
+  std::nth_element(totals.begin(), middle, totals.end());
+  f.median = static_cast<double>(*middle);
+  if (totals.size() % 2 == 0)
+    f.median = (f.median + static_cast<double>(*std::max_element(totals.begin(), middle))) / 2;
+  return true;
+}
+
+}  // namespace
+
+void HistoryColumn::add(const HistoryRow& game) {
+  if (const auto total = game.total()) {
+    lowest = known == 0 ? *total : std::min(lowest, *total);
+    highest = known == 0 ? *total : std::max(highest, *total);
+    ++known;
+  }
+  if (const auto& j = game.judged) {
+    luckLowest = judged == 0 ? j->luck : std::min(luckLowest, j->luck);
+    luckHighest = judged == 0 ? j->luck : std::max(luckHighest, j->luck);
+    ++judged;
+    plays += j->plays;
+    bestHolds += j->bestHolds;
+  }
+}
+
+int bandOf(qint64 total, qint64 low, double width) {
+  int band = 0;
+  while (band < 9 && static_cast<double>(total) >= static_cast<double>(low) + (band + 1) * width) ++band;
+  return band;
+}
+
+HistoryRow HistoryRow::of(const GameSummary& game, const QDateTime& endedAt) {
+  HistoryRow row;
+  row.endedAt = endedAt;
+  row.recordKind = game.record.kind;
+  row.recordValue = game.record.value;
+  row.score = game.score;
+  row.finalBonus = game.finalBonus;
+  row.plays = game.plays;
+  row.bonusPlays = game.bonusPlays;
+  row.bestHand = game.bestHand;
+  return row;
+}
+
+template <typename Work>
+auto History::withFile(Work work) -> decltype(work()) {
+  busy_ = false;
+  if (!open()) return std::nullopt;
+  if (auto result = work()) return result;
+  // Damage found only now: what is asked comes from a fresh file, the damaged one aside.
+  if (damaged_ && startAfresh()) return work();
+  return std::nullopt;
+}
+
+template <typename T, typename Read>
+std::optional<T> History::inOneRead(Read read) {
+  return withFile([&]() -> std::optional<T> {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    // One read transaction: every figure is of the same games, whatever lands meanwhile.
+    T out{};
+    const bool ok = q.exec(QStringLiteral("BEGIN")) && read(q, out);
+    const QSqlError error = q.lastError();
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+      failed(QStringLiteral("%1 を読めません").arg(path()), error);
+      return std::nullopt;
+    }
+    return out;
+  });
+}
+
+std::optional<QVector<HistoryRow>> History::read() {
+  return inOneRead<QVector<HistoryRow>>([](QSqlQuery& q, QVector<HistoryRow>& out) {
+    return eachGame(q, Parts::Whole, [&](HistoryRow&& row) { out.push_back(std::move(row)); });
+  });
+}
+
+std::optional<HistoryOverview> History::overview(int columns, int pageSize) {
+  return inOneRead<HistoryOverview>([&](QSqlQuery& q, HistoryOverview& o) {
+    return figuresInto(q, columns, o.figures) && pageInto(q, {}, pageSize, o.newest);
+  });
+}
+
+std::optional<HistoryPage> History::page(const HistoryCursor& after, int count) {
+  return inOneRead<HistoryPage>(
+      [&](QSqlQuery& q, HistoryPage& page) { return pageInto(q, after, count, page); });
+}
+
+std::optional<HistoryPlace> History::place(qint64 total) {
+  return inOneRead<HistoryPlace>([&](QSqlQuery& q, HistoryPlace& p) {
+    p.place = 1;
+    return eachGame(q, Parts::ForFigures, [&](const HistoryRow& row) {
+      const auto t = row.total();
+      if (!t) return;
+      ++p.games;
+      if (*t > total) ++p.place;
+      if (*t == total) ++p.equal;
+    });
+  });
+}
+
+}  // namespace ayaboshi

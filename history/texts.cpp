@@ -1,0 +1,69 @@
+#include "texts.h"
+
+#include <QLocale>
+#include <cmath>
+
+#include "hand_table.h"
+
+namespace ayaboshi {
+
+QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
+
+QString number(const std::optional<qint64>& n) { return n ? number(*n) : kUnknown; }
+
+QString signedPoints(double points) {
+  const QLocale jp(QLocale::Japanese);
+  const double tenths = std::round(points * 10.0);
+  if (tenths == 0.0) return jp.toString(0.0, 'f', 1);
+  // The true minus sign: a hyphen reads as a dash beside Japanese text.
+  return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
+         jp.toString(std::abs(tenths) / 10.0, 'f', 1);
+}
+
+QString accuracyPercent(double accuracy) { return QStringLiteral("%1%").arg(std::lround(accuracy * 100.0)); }
+
+QString handName(HandRank rank) {
+  if (rank >= HandRank::NoHand) return QStringLiteral("役なし");
+  const std::string_view text = handRow(rank).text;
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString recordLine(const HistoryRow& game) {
+  return QStringLiteral("%1 %2").arg(QChar::fromLatin1(game.recordKind), number(game.recordValue));
+}
+
+QString recordText(const HistoryRow& game) {
+  const QString record = recordLine(game);
+  if (!game.recordWritten) return QStringLiteral("記録 %1").arg(record);
+  return *game.recordWritten ? QStringLiteral("kekka.txt の記録 %1").arg(record)
+                             : QStringLiteral("記録 %1 は kekka.txt に書き込めませんでした").arg(record);
+}
+
+QString skillText(const HistoryRow& game) {
+  return game.judged ? signedPoints(game.judged->skill) : kUnknown;
+}
+
+QString luckText(const HistoryRow& game) { return game.judged ? signedPoints(game.judged->luck) : kUnknown; }
+
+QString accuracyText(const HistoryRow& game) {
+  return game.judged ? accuracyPercent(game.judged->accuracy()) : kUnknown;
+}
+
+QList<std::pair<QString, QString>> figureLines(const HistoryFigures& f) {
+  const QLocale jp(QLocale::Japanese);
+  const bool any = f.known > 0;
+  return {{QStringLiteral("ゲーム数"), number(f.games)},
+          {QStringLiteral("最高"), any ? number(f.best) : kUnknown},
+          {QStringLiteral("最低"), any ? number(f.lowest) : kUnknown},
+          {QStringLiteral("平均"), any ? jp.toString(f.mean(), 'f', 0) : kUnknown},
+          {QStringLiteral("中央値"), any ? jp.toString(f.median, 'f', 0) : kUnknown},
+          {QStringLiteral("記録 B（終了）"), number(f.bRecords)},
+          {QStringLiteral("A（打ち止め）"), number(f.aRecords)}};
+}
+
+QString localTimeWithOffset(const QDateTime& at) {
+  const QDateTime local = at.toLocalTime();
+  return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+}  // namespace ayaboshi

@@ -1,0 +1,110 @@
+#include "history_command.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+#include "command_line.h"
+#include "history_keeper.h"
+#include "texts.h"
+#include "user_files.h"
+
+namespace ayaboshi::ui {
+
+namespace {
+
+QJsonValue json(const std::optional<qint64>& n) {
+  return n ? QJsonValue(static_cast<double>(*n)) : QJsonValue();
+}
+
+// 成績's read: the waiting games land first, as when the window opens.
+HistoryRead readHistory() {
+  HistoryKeeper keeper(History::defaultFolder());
+  HistoryRead read;
+  QEventLoop loop;
+  QObject::connect(&keeper, &HistoryKeeper::overviewRead, &loop, [&](const HistoryRead& r) {
+    read = r;
+    loop.quit();
+  });
+  keeper.readOverview(0, 1);
+  loop.exec();
+  return read;
+}
+
+QString asText(const HistoryOverview& o) {
+  QString out;
+  for (const auto& [name, value] : figureLines(o.figures)) out += QStringLiteral("%1: %2\n").arg(name, value);
+  if (o.newest.rows.isEmpty()) return out;
+  const HistoryRow& last = o.newest.rows.first();
+  out += QStringLiteral("前回のゲーム: %1 合計 %2 腕 %3 運 %4 正解率 %5（%6）\n")
+             .arg(localTimeWithOffset(last.endedAt), number(last.total()), skillText(last), luckText(last),
+                  accuracyText(last), recordText(last));
+  return out;
+}
+
+QString asJson(const HistoryOverview& o) {
+  const HistoryFigures& f = o.figures;
+  const bool any = f.known > 0;
+  QJsonObject out{{QStringLiteral("games"), f.games},
+                  {QStringLiteral("b_records"), f.bRecords},
+                  {QStringLiteral("a_records"), f.aRecords},
+                  {QStringLiteral("known_totals"), f.known},
+                  {QStringLiteral("best"), any ? QJsonValue(static_cast<double>(f.best)) : QJsonValue()},
+                  {QStringLiteral("lowest"), any ? QJsonValue(static_cast<double>(f.lowest)) : QJsonValue()},
+                  {QStringLiteral("mean"), any ? QJsonValue(f.mean()) : QJsonValue()},
+                  {QStringLiteral("median"), any ? QJsonValue(f.median) : QJsonValue()}};
+  QJsonValue lastGame;
+  if (!o.newest.rows.isEmpty()) {
+    const HistoryRow& last = o.newest.rows.first();
+    const auto& j = last.judged;
+    lastGame = QJsonObject{{QStringLiteral("ended_at"), last.endedAt.toUTC().toString(Qt::ISODateWithMs)},
+                           {QStringLiteral("record_kind"), QString(QChar::fromLatin1(last.recordKind))},
+                           {QStringLiteral("record_value"), json(last.recordValue)},
+                           {QStringLiteral("record_written"),
+                            last.recordWritten ? QJsonValue(*last.recordWritten) : QJsonValue()},
+                           {QStringLiteral("total"), json(last.total())},
+                           {QStringLiteral("skill"), j ? QJsonValue(j->skill) : QJsonValue()},
+                           {QStringLiteral("luck"), j ? QJsonValue(j->luck) : QJsonValue()},
+                           {QStringLiteral("accuracy"), j ? QJsonValue(j->accuracy()) : QJsonValue()}};
+  }
+  out[QStringLiteral("last_game")] = lastGame;
+  return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented));
+}
+
+}  // namespace
+
+int printHistory(bool json) {
+  const HistoryRead read = readHistory();
+  if (!read.overview) {
+    print(stderr, QStringLiteral("ayaboshi: 成績を読めません。\n%1\n").arg(read.problem));
+    return 1;
+  }
+  if (!print(stdout, json ? asJson(*read.overview) : asText(*read.overview))) {
+    print(stderr, QStringLiteral("ayaboshi: the output could not be written\n"));
+    return kOutputFailed;
+  }
+  return 0;
+}
+
+int exportHistoryCsv(const QString& file) {
+  if (storage::replaceableTarget(QFile::encodeName(file).toStdString()).empty()) {
+    print(stderr, QStringLiteral("ayaboshi: %1 は通常のファイルではないため、書き出しません。\n").arg(file));
+    return 2;
+  }
+  HistoryKeeper keeper(History::defaultFolder());
+  int status = 1;
+  QEventLoop loop;
+  QObject::connect(
+      &keeper, &HistoryKeeper::exported, &loop, [&](const QString&, bool ok, const QString& why) {
+        if (!ok) print(stderr, QStringLiteral("ayaboshi: %1 に書き出せませんでした。\n%2\n").arg(file, why));
+        status = ok ? 0 : 1;
+        loop.quit();
+      });
+  keeper.exportCsv(file);
+  loop.exec();
+  return status;
+}
+
+}  // namespace ayaboshi::ui
