@@ -221,13 +221,18 @@ bool History::prepare() {
     newer_ = true;
     return false;
   }
-  // Write-ahead log: a crash at any moment leaves the file with or without the last game.
-  if (!useWriteAheadLog(q) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+  if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
     failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
     return false;
   }
   // A file already in this form is read and written as it is: no write lock needed to open it.
   if (version < kSchemaVersion && !migrate()) return false;
+  // Write-ahead log: a crash at any moment leaves the file with or without the last game.
+  // Only once the file is of this version: a step that fails leaves every byte as it was.
+  if (!useWriteAheadLog(q)) {
+    failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
+    return false;
+  }
   // Every read names the games' columns: a file of this version without them (changed by
   // another program) can keep no game, and is damaged for this game's purpose.
   if (!q.exec(QStringLiteral("SELECT %1 FROM games LIMIT 0").arg(QLatin1String(kGameColumns)))) {

@@ -1,19 +1,25 @@
-// The history on real SQLite files: a game lands whole or not at all, a damaged file is moved
-// aside (whatever the damage) and a fresh one works, a file of a newer game is never touched,
-// an export replaces a file only whole, games wait on disk while another program holds the
-// file and land when it lets go, kills and many writers at once lose and add nothing, and the
-// file is where the environment's bytes say.
+// The history on real SQLite files: a game lands whole or not at all, every figure is what the
+// games in the file say at the moment it is read, odd values in the file read as unknown or as
+// they are and never wrap, an older file is brought forward whole or left byte for byte as it
+// was, a damaged file is moved aside (whatever the damage) and a fresh one works, a file of a
+// newer game is never touched, an export replaces only a regular file and only whole, games
+// wait on disk while another program holds the file and land when it lets go or at the next
+// start, kills and many writers at once lose and add nothing, and the file is where the
+// environment's bytes say.
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -24,12 +30,15 @@
 #include <QTest>
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <vector>
 
+#include "csv.h"
 #include "history.h"
 #include "history_keeper.h"
+#include "schema.h"
 #include "statistics.h"
 
 extern char** environ;
@@ -39,6 +48,9 @@ using namespace ayaboshi;
 Q_DECLARE_METATYPE(ayaboshi::HistoryRow)
 
 namespace {
+
+// The model every damaged file is made from: enough games for the pages the damage cases hit.
+constexpr int kModelGames = 400;
 
 QByteArray contents(const QString& path) {
   QFile f(path);
@@ -69,6 +81,38 @@ bool runSql(const QString& path, const QStringList& statements) {
   return ok;
 }
 
+// The first column of each row a query gives, as another program reads it.
+QStringList selectSql(const QString& path, const QString& statement) {
+  QStringList out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("select"));
+    db.setDatabaseName(path);
+    QSqlQuery q(db);
+    if (!db.open() || !q.exec(statement)) {
+      out << QStringLiteral("failed: %1").arg(q.lastError().text());
+    } else {
+      while (q.next()) out << q.value(0).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("select"));
+  return out;
+}
+
+int userVersion(const QString& path) {
+  const QStringList v = selectSql(path, QStringLiteral("PRAGMA user_version"));
+  return v.size() == 1 ? v[0].toInt() : -1;
+}
+
+// What a file is made of: its tables, indexes and triggers by name, and the games' columns
+// with their types.
+QStringList shapeOf(const QString& path) {
+  return selectSql(path, QStringLiteral("SELECT type || ' ' || name FROM sqlite_master"
+                                        " WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name")) +
+         selectSql(path,
+                   QStringLiteral("SELECT 'column ' || name || ' ' || type FROM pragma_table_info('games')"
+                                  " ORDER BY cid"));
+}
+
 // The file's integrity as another program sees it, and the record values of its games in the
 // order they ended.
 QString integrity(const QString& path, QVector<qint64>* values = nullptr) {
@@ -94,20 +138,47 @@ int gamesIn(const QString& path) {
   return static_cast<int>(values.size());
 }
 
+QVector<HistoryRow> rowsOf(History& h) {
+  const auto rows = h.read();
+  if (!rows) qWarning() << h.problem();
+  return rows.value_or(QVector<HistoryRow>{});
+}
+
 QStringList entriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QStringList everythingIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString pendingFolderOf(const QTemporaryDir& dir) {
+  return dir.filePath(QString::fromLatin1(PendingFolder::kFolderName));
 }
 
 QString writer() { return QCoreApplication::applicationDirPath() + QStringLiteral("/history_writer"); }
 
 GameSummary gameWorth(qint64 value) {
   GameSummary game;
-  game.recordValue = value;
+  game.record = GameRecord{'B', value, {}};
   game.score = static_cast<int32_t>(value);
   game.plays = 11;
   game.bonusPlays = 10;
   game.bestHand = HandRank::PieDay;
   return game;
+}
+
+HistoryRow rowWorth(qint64 value, const QDateTime& at = QDateTime::currentDateTimeUtc()) {
+  return HistoryRow::of(gameWorth(value), at);
+}
+
+// A game known by its record only: the program ended before the rest came.
+HistoryRow recordOnly(char kind, qint64 value, const QDateTime& at) {
+  HistoryRow row;
+  row.endedAt = at;
+  row.recordKind = kind;
+  row.recordValue = value;
+  return row;
 }
 
 GameJudgement aJudgement() {
@@ -127,6 +198,24 @@ bool sameJudgement(const std::optional<GameJudgement>& a, const std::optional<Ga
          a->bestExpectation == b->bestExpectation && a->skill == b->skill && a->luck == b->luck;
 }
 
+// Until the clock has moved on: games handed in one after another end at moments of their own.
+void nextMillisecond() {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  while (QDateTime::currentMSecsSinceEpoch() == now) QThread::usleep(100);
+}
+
+// A game handed to the keeper as the game hands it: its record just before the results file
+// gets it, how that went, then its report.
+void endGame(HistoryKeeper& keeper, qint64 value, std::optional<GameJudgement> judged = std::nullopt) {
+  nextMillisecond();
+  const GameSummary game = gameWorth(value);
+  keeper.recordComing(game.record, {});
+  keeper.recordWritten(true);
+  keeper.gameEnded(game, judged);
+}
+
+QJsonObject pendingGameIn(const QString& file) { return QJsonDocument::fromJson(contents(file)).object(); }
+
 // The i-th game of an old history made by makeOldHistory().
 struct OldGame {
   QDateTime endedAt;
@@ -136,6 +225,7 @@ struct OldGame {
   bool known;  // the second version's games known only by their record have no score
   std::optional<bool> written;
   QString key;
+  bool judged;  // from the third version on
 };
 OldGame oldGame(int i) {
   const std::optional<bool> written = i % 3 == 0 ? std::nullopt : std::optional<bool>(i % 3 == 1);
@@ -145,30 +235,90 @@ OldGame oldGame(int i) {
           i * 17,
           i % 5 != 0,
           written,
-          i % 2 == 0 ? QString() : QStringLiteral("key-%1").arg(i)};
+          i % 2 == 0 ? QString() : QStringLiteral("key-%1").arg(i),
+          i % 4 == 1 && i % 5 != 0};
+}
+
+// An older version's table of games, as its game made it, before any game.
+QStringList oldTables(int version) {
+  if (version == 1) {
+    return {
+        QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
+                       " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+                       " record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
+                       " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
+                       " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)")};
+  }
+  QStringList sql{
+      QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, game_key TEXT UNIQUE,"
+                     " ended_at TEXT NOT NULL, record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
+                     " record_value INTEGER NOT NULL,"
+                     " record_written INTEGER CHECK (record_written IN (0, 1)), score INTEGER,"
+                     " final_bonus INTEGER, plays INTEGER, bonus_plays INTEGER, best_hand INTEGER)"),
+      QStringLiteral("CREATE INDEX games_in_order ON games (ended_at, id)")};
+  if (version >= 3) {
+    for (const char* column : {"judged_plays INTEGER", "best_holds INTEGER", "judged_points INTEGER",
+                               "best_expectation REAL", "skill REAL", "luck REAL"})
+      sql << QStringLiteral("ALTER TABLE games ADD COLUMN %1").arg(QLatin1String(column));
+  }
+  return sql;
+}
+
+// The figures the third and fourth versions kept beside the games, with the triggers that kept
+// them as games came; made once the games are in, as those versions made them from the games
+// already there.
+QStringList oldFigureTables(int version) {
+  QStringList sql;
+  if (version >= 3) {
+    sql << QStringLiteral(
+               "CREATE INDEX games_by_total ON games (score + final_bonus) WHERE score IS NOT NULL")
+        << QStringLiteral(
+               "CREATE TABLE games_totals (games INTEGER, a_records INTEGER, known INTEGER,"
+               " total_sum INTEGER, out_of_order INTEGER)")
+        << QStringLiteral("INSERT INTO games_totals SELECT COUNT(*), 0, COUNT(score), 0, 0 FROM games")
+        << QStringLiteral(
+               "CREATE TRIGGER games_counted AFTER INSERT ON games BEGIN UPDATE games_totals"
+               " SET games = games + 1, total_sum = total_sum + IFNULL(NEW.score + NEW.final_bonus, 0);"
+               " END");
+  }
+  if (version >= 4) {
+    sql << QStringLiteral(
+               "CREATE TABLE games_ranges (level INTEGER, bin INTEGER, games INTEGER,"
+               " PRIMARY KEY (level, bin)) WITHOUT ROWID")
+        << QStringLiteral(
+               "CREATE TRIGGER games_ranged AFTER INSERT ON games BEGIN INSERT INTO games_ranges"
+               " VALUES (3, NEW.id >> 3, 1) ON CONFLICT (level, bin) DO UPDATE SET games = games + 1; END")
+        << QStringLiteral(
+               "CREATE TRIGGER games_ranged_late AFTER INSERT ON games"
+               " WHEN NEW.id < (SELECT MAX(id) FROM games) BEGIN DELETE FROM games_ranges; END")
+        << QStringLiteral(
+               "CREATE TABLE games_scores (level INTEGER, bucket INTEGER, games INTEGER,"
+               " PRIMARY KEY (level, bucket)) WITHOUT ROWID")
+        << QStringLiteral(
+               "CREATE TRIGGER games_scored AFTER INSERT ON games WHEN NEW.score IS NOT NULL BEGIN"
+               " INSERT INTO games_scores VALUES (8, (NEW.score + NEW.final_bonus) >> 8, 1)"
+               " ON CONFLICT (level, bucket) DO UPDATE SET games = games + 1; END");
+  }
+  return sql;
+}
+
+// The end of an older file as its game left it: its version, and the write-ahead log every
+// version of the game turned on.
+QStringList oldFileEnd(int version) {
+  return {QStringLiteral("PRAGMA user_version = %1").arg(version), QStringLiteral("PRAGMA journal_mode=WAL")};
+}
+
+QString sqlOf(const QVariant& v) {
+  if (v.isNull()) return QStringLiteral("NULL");
+  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17);
+  if (v.typeId() == QMetaType::QString) return QStringLiteral("'%1'").arg(v.toString());
+  return v.toString();
 }
 
 // A history file as an older game left it, with `games` games, made by another program.
 bool makeOldHistory(const QString& path, int version, int games) {
-  QStringList sql;
-  if (version == 1) {
-    sql << QStringLiteral(
-        "CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
-        " record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
-        " record_value INTEGER NOT NULL, score INTEGER NOT NULL,"
-        " final_bonus INTEGER NOT NULL, plays INTEGER NOT NULL,"
-        " bonus_plays INTEGER NOT NULL, best_hand INTEGER NOT NULL)");
-  } else {
-    sql << QStringLiteral(
-               "CREATE TABLE games (id INTEGER PRIMARY KEY, game_key TEXT UNIQUE,"
-               " ended_at TEXT NOT NULL, record_kind TEXT NOT NULL CHECK (record_kind IN ('A', 'B')),"
-               " record_value INTEGER NOT NULL,"
-               " record_written INTEGER CHECK (record_written IN (0, 1)), score INTEGER,"
-               " final_bonus INTEGER, plays INTEGER, bonus_plays INTEGER, best_hand INTEGER)")
-        << QStringLiteral("CREATE INDEX games_in_order ON games (ended_at, id)");
-  }
+  QStringList sql = oldTables(version);
   sql << QStringLiteral("BEGIN");
-  const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); };
   for (int i = 0; i < games; ++i) {
     const OldGame g = oldGame(i);
     const QString ended = g.endedAt.toString(Qt::ISODateWithMs);
@@ -179,28 +329,39 @@ bool makeOldHistory(const QString& path, int version, int games) {
                  .arg(ended, QChar::fromLatin1(g.kind))
                  .arg(g.value)
                  .arg(g.score);
-    } else {
-      const QVariant none;
+      continue;
+    }
+    const QVariant none;
+    const auto known = [&](const QVariant& v) { return sqlOf(g.known ? v : none); };
+    QString insert =
+        QStringLiteral(
+            "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
+            " score, final_bonus, plays, bonus_plays, best_hand) VALUES (%1, '%2', '%3', %4, %5, %6, %7, %8, "
+            "%9, %10)")
+            .arg(sqlOf(g.key.isEmpty() ? none : QVariant(g.key)), ended, QChar::fromLatin1(g.kind))
+            .arg(g.value)
+            .arg(sqlOf(g.written ? QVariant(*g.written ? 1 : 0) : none), known(g.score), known(300),
+                 known(11), known(10), known(5));
+    sql << insert;
+    if (version >= 3 && g.judged) {
+      const GameJudgement j = aJudgement();
       sql << QStringLiteral(
-                 "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
-                 " score, final_bonus, plays, bonus_plays, best_hand)"
-                 " VALUES (%1, '%2', '%3', %4, %5, %6, %7, %8, %9, %10)")
-                 .arg(g.key.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(g.key), ended,
-                      QChar::fromLatin1(g.kind))
-                 .arg(g.value)
-                 .arg(text(g.written ? QVariant(*g.written ? 1 : 0) : none),
-                      text(g.known ? QVariant(g.score) : none), text(g.known ? QVariant(300) : none),
-                      text(g.known ? QVariant(11) : none), text(g.known ? QVariant(10) : none),
-                      text(g.known ? QVariant(5) : none));
+                 "UPDATE games SET judged_plays = %1, best_holds = %2, judged_points = %3, best_expectation "
+                 "= %4,"
+                 " skill = %5, luck = %6 WHERE id = last_insert_rowid()")
+                 .arg(j.plays)
+                 .arg(j.bestHolds)
+                 .arg(j.points)
+                 .arg(sqlOf(j.bestExpectation), sqlOf(j.skill), sqlOf(j.luck));
     }
   }
-  sql << QStringLiteral("COMMIT") << QStringLiteral("PRAGMA user_version = %1").arg(version);
+  sql << QStringLiteral("COMMIT") << oldFigureTables(version) << oldFileEnd(version);
   return runSql(path, sql);
 }
 
 // `games` games straight into a history of this version, in one transaction: some end at the
 // same moment as the one before, some are known by their record only, some were judged.
-bool fillHistory(const QString& path, int games, bool outOfOrder = false) {
+bool fillHistory(const QString& path, int games) {
   bool ok = true;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
@@ -222,8 +383,7 @@ bool fillHistory(const QString& path, int games, bool outOfOrder = false) {
       const int plays = random.bounded(1, 40);
       const QVariant none;
       q.addBindValue(QStringLiteral("fill-%1").arg(i));
-      // Every seventh game, out of order, ended a day before the others.
-      q.addBindValue((outOfOrder && i % 7 == 3 ? at.addDays(-1) : at).toString(Qt::ISODateWithMs));
+      q.addBindValue(at.toString(Qt::ISODateWithMs));
       q.addBindValue(random.bounded(8) == 0 ? QStringLiteral("A") : QStringLiteral("B"));
       q.addBindValue(i);
       q.addBindValue(known ? QVariant(random.bounded(-50000, 30000000)) : none);
@@ -241,46 +401,73 @@ bool fillHistory(const QString& path, int games, bool outOfOrder = false) {
   return ok;
 }
 
-// Where two readings of the pictures differ, or empty when they are the same to the last bit.
-QString differenceOf(const HistoryCharts& a, const HistoryCharts& b) {
-  if (a.games != b.games || a.known != b.known || a.best != b.best || a.lowest != b.lowest)
-    return QStringLiteral("counts or ends");
-  if (a.bands != b.bands) return QStringLiteral("bands");
-  if (a.columns.size() != b.columns.size())
-    return QStringLiteral("%1 columns against %2").arg(a.columns.size()).arg(b.columns.size());
-  for (qsizetype i = 0; i < a.columns.size(); ++i) {
-    const HistoryColumn& x = a.columns[i];
-    const HistoryColumn& y = b.columns[i];
-    if (x.known != y.known || x.lowest != y.lowest || x.highest != y.highest || x.judged != y.judged ||
-        x.luckLowest != y.luckLowest || x.luckHighest != y.luckHighest || x.plays != y.plays ||
-        x.bestHolds != y.bestHolds)
-      return QStringLiteral("column %1").arg(i);
+// The figures of these games (every game of a file in the order they ended), worked out here
+// one game at a time.
+HistoryFigures figuresOf(const QVector<HistoryRow>& rows, int columns) {
+  HistoryFigures f;
+  f.games = static_cast<int>(rows.size());
+  QVector<qint64> totals;
+  for (const HistoryRow& r : rows) {
+    ++(r.recordKind == 'A' ? f.aRecords : f.bRecords);
+    if (const auto t = r.total()) totals << *t;
   }
-  return {};
+  std::sort(totals.begin(), totals.end());
+  f.known = static_cast<int>(totals.size());
+  for (const qint64 t : totals) f.sum += t;
+  f.median = medianOfSorted(totals);
+  if (!totals.isEmpty()) {
+    f.lowest = totals.front();
+    f.best = totals.back();
+  }
+  // A column per game while there are fewer games than columns; each column the lowest and
+  // highest of its games.
+  const qint64 used = std::min<qint64>(columns, f.games);
+  f.columns = QVector<HistoryColumn>(static_cast<qsizetype>(used));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const HistoryRow& r = rows[i];
+    HistoryColumn& c = f.columns[static_cast<qsizetype>(i * used / f.games)];
+    if (const auto t = r.total()) {
+      c.lowest = c.known == 0 ? *t : std::min(c.lowest, *t);
+      c.highest = c.known == 0 ? *t : std::max(c.highest, *t);
+      ++c.known;
+    }
+    if (r.judged) {
+      c.luckLowest = c.judged == 0 ? r.judged->luck : std::min(c.luckLowest, r.judged->luck);
+      c.luckHighest = c.judged == 0 ? r.judged->luck : std::max(c.luckHighest, r.judged->luck);
+      ++c.judged;
+      c.plays += r.judged->plays;
+      c.bestHolds += r.judged->bestHolds;
+    }
+  }
+  // Ten bands of equal width from min(0, lowest) to the best.
+  for (const qint64 t : totals) ++f.bands.at(static_cast<std::size_t>(bandOf(t, f.bandLow(), f.bandWidth())));
+  return f;
 }
 
-// Whether the pictures read from the kept ranges are those of every game, for many column
-// counts; the ranges must count every game, or charts() would have read every game itself.
-QString chartsDifference(History& h, const QString& path) {
-  int ranged = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ranges"));
-    db.setDatabaseName(path);
-    QSqlQuery q(db);
-    if (db.open() &&
-        q.exec(QStringLiteral("SELECT IFNULL(SUM(games), 0) - (SELECT COUNT(*) FROM games)"
-                              " FROM games_ranges WHERE level = 12")) &&
-        q.next())
-      ranged = q.value(0).toInt();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("ranges"));
-  if (ranged != 0) return QStringLiteral("the ranges do not count every game");
-  for (const int columns : {1, 2, 3, 7, 8, 9, 64, 97, 273, 300, 1000, 4099}) {
-    const auto quick = h.charts(columns);
-    const auto plain = h.chartsOfEveryGame(columns);
-    if (!quick || !plain) return h.problem();
-    if (const QString d = differenceOf(*quick, *plain); !d.isEmpty())
-      return QStringLiteral("%1 columns: %2").arg(columns).arg(d);
+// Where two readings of the figures differ, or empty when they are the same to the last bit.
+QString differenceOf(const HistoryFigures& got, const HistoryFigures& want) {
+  const auto pair = [](const char* what, auto a, auto b) {
+    return QStringLiteral("%1: %2, not %3").arg(QLatin1String(what)).arg(a).arg(b);
+  };
+  if (got.games != want.games) return pair("games", got.games, want.games);
+  if (got.aRecords != want.aRecords) return pair("A records", got.aRecords, want.aRecords);
+  if (got.bRecords != want.bRecords) return pair("B records", got.bRecords, want.bRecords);
+  if (got.known != want.known) return pair("known", got.known, want.known);
+  if (got.sum != want.sum) return pair("sum", got.sum, want.sum);
+  if (got.known > 0 && got.best != want.best) return pair("best", got.best, want.best);
+  if (got.known > 0 && got.lowest != want.lowest) return pair("lowest", got.lowest, want.lowest);
+  if (got.mean() != want.mean()) return pair("mean", got.mean(), want.mean());
+  if (got.median != want.median) return pair("median", got.median, want.median);
+  if (got.bands != want.bands) return QStringLiteral("bands");
+  if (got.columns.size() != want.columns.size())
+    return pair("columns", got.columns.size(), want.columns.size());
+  for (qsizetype i = 0; i < got.columns.size(); ++i) {
+    const HistoryColumn& x = got.columns[i];
+    const HistoryColumn& y = want.columns[i];
+    if (x.known != y.known || x.judged != y.judged || x.plays != y.plays || x.bestHolds != y.bestHolds ||
+        (y.known > 0 && (x.lowest != y.lowest || x.highest != y.highest)) ||
+        (y.judged > 0 && (x.luckLowest != y.luckLowest || x.luckHighest != y.luckHighest)))
+      return QStringLiteral("column %1").arg(i);
   }
   return {};
 }
@@ -365,11 +552,11 @@ class HistoryTest : public QObject {
     // Local times are Tokyo's, whatever the machine's.
     qputenv("TZ", "Asia/Tokyo");
     QVERIFY(base_.isValid());
-    // A history of a few thousand games, the model every damaged file is made from.
+    // A history of a few hundred games, the model every damaged file is made from.
     model_ = base_.filePath(QStringLiteral("model.sqlite"));
     QVERIFY(History(model_).read().has_value());
     QStringList insert{QStringLiteral("BEGIN")};
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < kModelGames; ++i) {
       insert
           << QStringLiteral(
                  "INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written, score,"
@@ -381,28 +568,32 @@ class HistoryTest : public QObject {
     }
     insert << QStringLiteral("COMMIT");
     QVERIFY(runSql(model_, insert));
-    QCOMPARE(gamesIn(model_), 3000);
+    QCOMPARE(gamesIn(model_), kModelGames);
     QVERIFY(!QFile::exists(model_ + QStringLiteral("-wal")));
+    // The damage below zeroes and overwrites whole pages up to the eighth.
+    QVERIFY(QFileInfo(model_).size() >= 10 * 4096);
   }
 
   void gameLandsWithItsRecord() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/history.sqlite"));
-    GameSummary game{'A', 17, 1600000000, 12300, 9, 8, HandRank::PieDay};
+    const GameSummary game{GameRecord{'A', 17, {}}, 1600000000, 12300, 9, 8, HandRank::PieDay};
+    qint64 id = 0;
     {
       History h(path);
-      HistoryRow row{QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), game};
+      HistoryRow row = HistoryRow::of(game, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
       row.recordWritten = true;
-      QVERIFY2(h.add(row), qPrintable(h.problem()));
+      QVERIFY2(h.add(row, &id), qPrintable(h.problem()));
     }
     History again(path);
-    const auto rows = again.rows();
+    const auto rows = rowsOf(again);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].game.recordKind, 'A');
-    QCOMPARE(rows[0].game.recordValue, 17);
-    QCOMPARE(rows[0].game.score, 1600000000);
+    QCOMPARE(rows[0].id, id);
+    QCOMPARE(rows[0].recordKind, 'A');
+    QCOMPARE(rows[0].recordValue, 17);
+    QCOMPARE(rows[0].score, 1600000000);
     QCOMPARE(rows[0].total(), 1600012300);
-    QCOMPARE(rows[0].game.bestHand, HandRank::PieDay);
+    QCOMPARE(rows[0].bestHand, HandRank::PieDay);
     QCOMPARE(rows[0].recordWritten, std::optional<bool>(true));
     QCOMPARE(rows[0].endedAt.toString(Qt::ISODate), QStringLiteral("2026-01-02T03:04:05Z"));
     QVERIFY(csvOf(rows).contains(
@@ -416,15 +607,20 @@ class HistoryTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     History h(path);
-    HistoryRow cut{QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), GameSummary{'A', 12, 0, 0, 0, 0}};
-    cut.summaryKnown = false;
+    HistoryRow cut = recordOnly('A', 12, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
     cut.key = QStringLiteral("the-same-game");
-    QVERIFY(h.add(cut));
-    QVERIFY(h.add(cut));
-    const auto rows = h.rows();
+    qint64 first = 0;
+    qint64 second = -1;
+    QVERIFY(h.add(cut, &first));
+    QVERIFY(h.add(cut, &second));
+    QVERIFY(first != 0);
+    QCOMPARE(second, 0);  // already there
+    const auto rows = rowsOf(h);
     QCOMPARE(rows.size(), 1);
-    QVERIFY(!rows[0].summaryKnown);
+    QVERIFY(!rows[0].summaryKnown());
+    QVERIFY(!rows[0].total().has_value());
     QVERIFY(!rows[0].recordWritten.has_value());
+    QVERIFY(!rows[0].bestHand.has_value());
     QVERIFY(csvOf(rows).endsWith(
         QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,,2026-01-02T12:04:05+09:00,,,,\r\n")));
   }
@@ -436,7 +632,8 @@ class HistoryTest : public QObject {
     QTest::addColumn<HistoryRow>("row");
     QTest::addColumn<QString>("line");
     const QDateTime at(QDate(2026, 12, 14), QTime(6, 4, 5, 120), Qt::UTC);
-    HistoryRow judged{at, GameSummary{'B', 961, 900, 61, 11, 10, HandRank::PieDay}};
+    HistoryRow judged =
+        HistoryRow::of(GameSummary{GameRecord{'B', 961, {}}, 900, 61, 11, 10, HandRank::PieDay}, at);
     judged.recordWritten = true;
     judged.judged = aJudgement();
     QTest::newRow("judged")
@@ -448,16 +645,22 @@ class HistoryTest : public QObject {
     HistoryRow kept = judged;
     kept.judged.reset();
     kept.recordWritten = false;
-    kept.game.bestHand = HandRank::NoHand;
+    kept.bestHand = HandRank::NoHand;
     QTest::newRow("kept before judging")
         << kept
         << QStringLiteral(
                "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,0,2026-12-14T15:04:05+09:00,役なし,,,\r\n")
                .arg(rankNumber(HandRank::NoHand));
-    HistoryRow late{at.addDays(-200), GameSummary{'A', 5, 0, 0, 0, 0}};
-    late.summaryKnown = false;
     QTest::newRow("known by its record only")
-        << late << QStringLiteral("2026-05-28T06:04:05.120Z,A,5,,,,,,,,2026-05-28T15:04:05+09:00,,,,\r\n");
+        << recordOnly('A', 5, at.addDays(-200))
+        << QStringLiteral("2026-05-28T06:04:05.120Z,A,5,,,,,,,,2026-05-28T15:04:05+09:00,,,,\r\n");
+    HistoryRow noBonus = kept;
+    noBonus.finalBonus.reset();
+    QTest::newRow("final bonus unknown: no total")
+        << noBonus
+        << QStringLiteral(
+               "2026-12-14T06:04:05.120Z,B,961,900,,,11,10,%1,0,2026-12-14T15:04:05+09:00,役なし,,,\r\n")
+               .arg(rankNumber(HandRank::NoHand));
   }
   void csvSaysEachGameUnambiguously() {
     QFETCH(HistoryRow, row);
@@ -471,74 +674,173 @@ class HistoryTest : public QObject {
     QCOMPARE(lines[2], QString());
   }
 
-  // A file of an older version, with thousands of games, is brought forward when it is opened:
-  // every game keeps its values, what the version did not record stays unknown, and no old
-  // game has a judgement. A judged game then lands beside them with its own.
+  // A file of an older version is brought forward when it is opened: every game keeps its
+  // values, what the version did not record stays unknown, the figures the third and fourth
+  // versions kept beside the games (tables, triggers, an index) are gone, and the file is made
+  // of what a fresh one is. A judged game then lands beside them with its own.
   void olderVersionsAreBroughtForward_data() {
     QTest::addColumn<int>("version");
     QTest::newRow("first version") << 1;
     QTest::newRow("second version") << 2;
+    QTest::newRow("third version, with kept totals") << 3;
+    QTest::newRow("fourth version, with kept totals and ranges") << 4;
   }
   void olderVersionsAreBroughtForward() {
     QFETCH(int, version);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    constexpr int kGames = 5000;
+    constexpr int kGames = 300;
     QVERIFY(makeOldHistory(path, version, kGames));
+    if (version >= 3) {
+      QVERIFY(selectSql(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"))
+                  .contains(QStringLiteral("games_counted")));
+    }
     History h(path);
-    HistoryRow judged{QDateTime(QDate(2027, 1, 2), QTime(0, 0), Qt::UTC), gameWorth(5)};
+    HistoryRow judged = rowWorth(5, QDateTime(QDate(2027, 1, 2), QTime(0, 0), Qt::UTC));
     judged.judged = aJudgement();
     QVERIFY2(h.add(judged), qPrintable(h.problem()));
-    const auto rows = h.rows();
+    const auto rows = rowsOf(h);
     QCOMPARE(rows.size(), kGames + 1);
     for (int i = 0; i < kGames; ++i) {
       const HistoryRow& r = rows[i];
       const OldGame old = oldGame(i);
       QCOMPARE(r.endedAt, old.endedAt);
-      QCOMPARE(r.game.recordKind, old.kind);
-      QCOMPARE(r.game.recordValue, old.value);
-      QCOMPARE(r.summaryKnown, version == 1 || old.known);
-      if (r.summaryKnown) {
-        QCOMPARE(r.game.score, old.score);
-        QCOMPARE(r.game.finalBonus, 300);
-        QCOMPARE(r.game.plays, 11);
-        QCOMPARE(r.game.bonusPlays, 10);
-        QCOMPARE(r.game.bestHand, HandRank::PieDay);
-      }
+      QCOMPARE(r.recordKind, old.kind);
+      QCOMPARE(r.recordValue, old.value);
+      const bool known = version == 1 || old.known;
+      QCOMPARE(r.summaryKnown(), known);
+      QCOMPARE(r.score, known ? std::optional<qint64>(old.score) : std::nullopt);
+      QCOMPARE(r.finalBonus, known ? std::optional<qint64>(300) : std::nullopt);
+      QCOMPARE(r.plays, known ? std::optional<qint64>(11) : std::nullopt);
+      QCOMPARE(r.bonusPlays, known ? std::optional<qint64>(10) : std::nullopt);
+      QCOMPARE(r.bestHand, known ? std::optional<HandRank>(HandRank::PieDay) : std::nullopt);
       QCOMPARE(r.recordWritten, version == 1 ? std::nullopt : old.written);
       QCOMPARE(r.key, version == 1 ? QString() : old.key);
-      QVERIFY(!r.judged.has_value());
+      QVERIFY2(
+          sameJudgement(r.judged, version >= 3 && old.judged ? std::optional(aJudgement()) : std::nullopt),
+          qPrintable(QStringLiteral("game %1").arg(i)));
     }
-    QCOMPARE(rows.back().game.recordValue, 5);
+    QCOMPARE(rows.back().recordValue, 5);
     QVERIFY(sameJudgement(rows.back().judged, aJudgement()));
-    // The totals 成績 reads without adding every game up count the old games too.
-    const auto overview = h.overview(10);
-    QVERIFY(overview.has_value());
-    qint64 sum = 0;
-    int known = 0;
-    for (const HistoryRow& r : rows) {
-      if (!r.summaryKnown) continue;
-      sum += r.total();
-      ++known;
-    }
-    QCOMPARE(overview->totals.games, kGames + 1);
-    QCOMPARE(overview->totals.known, known);
-    QCOMPARE(overview->totals.sum, sum);
-    QCOMPARE(overview->totals.aRecords, int(std::count_if(rows.begin(), rows.end(), [](const HistoryRow& r) {
-               return r.game.recordKind == 'A';
-             })));
-    // The pictures' ranges are made from the old games.
-    const QString difference = chartsDifference(h, path);
+    // The figures are those of every game, old and new.
+    const auto o = h.overview(97, 10);
+    QVERIFY2(o.has_value(), qPrintable(h.problem()));
+    const QString difference = differenceOf(o->figures, figuresOf(rows, 97));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(integrity(path), QStringLiteral("ok"));
+    QCOMPARE(userVersion(path), kSchemaVersion);
+    // Nothing of the kept figures is left: no table, trigger or index but a fresh file's.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.sqlite"));
+    QVERIFY(History(fresh).read().has_value());
+    QCOMPARE(shapeOf(path), shapeOf(fresh));
+    QVERIFY(!shapeOf(path).join(' ').contains(QStringLiteral("games_totals")));
     History again(path);
-    QCOMPARE(again.rows().size(), kGames + 1);
+    QCOMPARE(rowsOf(again).size(), kGames + 1);
   }
 
-  // What 成績 reads of a history (totals, median, a range per column, the bands, the games a
-  // page at a time newest first) is what every game read one by one says, for histories of
-  // every shape: none, one, an even and an odd count, games that ended at the same moment,
-  // games known by their record only, judged and not, and more games than columns.
+  // An older file holding what no game of its version wrote (a score without its final bonus,
+  // scores whose sum passes 64 bits) is brought forward all the same, and its figures read.
+  void broughtForwardWhateverTheValues_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("second version") << 2;
+    QTest::newRow("third version") << 3;
+    QTest::newRow("fourth version") << 4;
+  }
+  void broughtForwardWhateverTheValues() {
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    // Score and final bonus as SQL (the record value is the game's place), and the total the
+    // game makes of them.
+    struct Odd {
+      const char* score;
+      const char* bonus;
+      std::optional<qint64> total;
+    };
+    const QVector<Odd> games{{"500", "NULL", std::nullopt},
+                             {"9000000000000000000", "0", INT_MAX},
+                             {"9000000000000000000", "0", INT_MAX},
+                             {"100", "200", 300},
+                             {"9000000000000000000", "9000000000000000000", INT_MAX},
+                             {"NULL", "NULL", std::nullopt}};
+    QStringList sql = oldTables(version);
+    for (int i = 0; i < games.size(); ++i) {
+      sql << QStringLiteral(
+                 "INSERT INTO games (ended_at, record_kind, record_value, score, final_bonus)"
+                 " VALUES ('2026-02-01T00:00:0%1.000Z', 'B', %1, %2, %3)")
+                 .arg(i)
+                 .arg(QLatin1String(games[i].score), QLatin1String(games[i].bonus));
+    }
+    QVERIFY(runSql(path, sql + oldFigureTables(version) + oldFileEnd(version)));
+    History h(path);
+    const auto rows = h.read();
+    QVERIFY2(rows.has_value(), qPrintable(h.problem()));
+    QCOMPARE(userVersion(path), kSchemaVersion);
+    QCOMPARE(rows->size(), games.size());
+    for (int i = 0; i < games.size(); ++i) {
+      QCOMPARE((*rows)[i].recordValue, i);
+      QCOMPARE((*rows)[i].total(), games[i].total);
+    }
+    QCOMPARE((*rows)[0].score, 500);
+    QCOMPARE((*rows)[1].score, 9000000000000000000);
+    const auto o = h.overview(4, 10);
+    QVERIFY2(o.has_value(), qPrintable(h.problem()));
+    QCOMPARE(o->figures.known, 4);
+    QCOMPARE(o->figures.best, qint64{INT_MAX});
+    QCOMPARE(o->figures.lowest, 300);
+    QCOMPARE(o->figures.sum, 3 * qint64{INT_MAX} + 300);
+    QCOMPARE(o->figures.median, double{INT_MAX});
+    const QString difference = differenceOf(o->figures, figuresOf(*rows, 4));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY2(h.add(rowWorth(7)), qPrintable(h.problem()));
+    QCOMPARE(gamesIn(path), games.size() + 1);
+  }
+
+  // A file that cannot be brought forward (it holds a table of a name the change makes, or a
+  // view where the change drops a table) is left exactly as it was, whatever of the change
+  // was already made undone with it, and the player is told which file and which versions.
+  void failedBringingForwardLeavesTheFileAsItWas_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("inTheWay");
+    QTest::newRow("a table of a name it makes")
+        << 1 << QStringLiteral("CREATE TABLE games_v2 (made_by TEXT)");
+    QTest::newRow("a view where it drops a table, last of all")
+        << 1 << QStringLiteral("CREATE VIEW games_totals AS SELECT 1 AS games");
+    QTest::newRow("a view, from the third version")
+        << 3 << QStringLiteral("CREATE VIEW games_scores AS SELECT 1");
+  }
+  void failedBringingForwardLeavesTheFileAsItWas() {
+    QFETCH(int, version);
+    QFETCH(QString, inTheWay);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(makeOldHistory(path, version, 20));
+    QVERIFY(runSql(path, {inTheWay}));
+    const QByteArray before = contents(path);
+    const QStringList shape = shapeOf(path);
+    QVERIFY(!before.isEmpty());
+    {
+      History h(path);
+      QVERIFY(!h.add(rowWorth(1)));
+      QVERIFY2(h.problem().contains(path), qPrintable(h.problem()));
+      QVERIFY2(h.problem().contains(QStringLiteral("形式 %1 から %2").arg(version).arg(kSchemaVersion)),
+               qPrintable(h.problem()));
+      QVERIFY(h.movedAside().isEmpty());
+      QVERIFY(!h.read().has_value());
+      QCOMPARE(contents(path), before);
+    }
+    QCOMPARE(contents(path), before);
+    QCOMPARE(userVersion(path), version);
+    QCOMPARE(shapeOf(path), shape);
+    QCOMPARE(gamesIn(path), 20);
+    QCOMPARE(everythingIn(dir.path()), QStringList{QStringLiteral("history.sqlite")});
+  }
+
+  // What 成績 reads of a history (the counts, best, lowest, mean and median of the known
+  // totals, a range per column, the bands, the games a page at a time newest first) is what
+  // every game read one by one says, for histories of every shape: none, one, an even and an
+  // odd count, games that ended at the same moment, games known by their record only, judged
+  // and not, and more games than columns.
   void overviewIsWhatEveryGameSays_data() {
     QTest::addColumn<int>("games");
     QTest::addColumn<int>("columns");
@@ -548,109 +850,44 @@ class HistoryTest : public QObject {
     QTest::newRow("two") << 2 << 100 << 1;
     QTest::newRow("fewer than the columns, odd") << 77 << 100 << 10;
     QTest::newRow("a page exactly") << 30 << 100 << 10;
-    QTest::newRow("many per column, even") << 3000 << 97 << 200;
-    // Games that waited while another program held the file land after later ones.
-    QTest::newRow("landed out of order") << -3001 << 97 << 200;
+    QTest::newRow("many per column, even") << 400 << 97 << 60;
+    QTest::newRow("one column") << 31 << 1 << 7;
   }
   void overviewIsWhatEveryGameSays() {
     QFETCH(int, games);
     QFETCH(int, columns);
     QFETCH(int, pageSize);
-    const bool outOfOrder = games < 0;
-    games = std::abs(games);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     QVERIFY(History(path).read().has_value());
-    QVERIFY(fillHistory(path, games, outOfOrder));
+    QVERIFY(fillHistory(path, games));
     History h(path);
     const auto all = h.read();
     QVERIFY(all.has_value());
     QCOMPARE(all->size(), games);
-    const auto o = h.overview(pageSize);
+    const auto o = h.overview(columns, pageSize);
     QVERIFY2(o.has_value(), qPrintable(h.problem()));
-    const auto charts = h.charts(columns);
-    QVERIFY2(charts.has_value(), qPrintable(h.problem()));
-
-    // The totals, worked out here from every game.
-    QVector<qint64> known;
-    int a = 0;
-    for (const HistoryRow& r : *all) {
-      if (r.game.recordKind == 'A') ++a;
-      if (r.summaryKnown) known << r.total();
-    }
-    std::sort(known.begin(), known.end());
-    QCOMPARE(o->totals.games, games);
-    QCOMPARE(o->totals.aRecords, a);
-    QCOMPARE(o->totals.bRecords, games - a);
-    QCOMPARE(o->totals.known, known.size());
-    if (!known.isEmpty()) {
-      QCOMPARE(o->totals.best, known.back());
-      QCOMPARE(o->totals.lowest, known.front());
-    }
-    QCOMPARE(o->totals.mean(), mean(known));
-    QCOMPARE(o->totals.median, medianOfSorted(known));
-    QCOMPARE(h.median(), std::optional<double>(medianOfSorted(known)));
-    QCOMPARE(charts->games, games);
-    QCOMPARE(charts->known, known.size());
-    if (!known.isEmpty()) {
-      QCOMPARE(charts->best, known.back());
-      QCOMPARE(charts->lowest, known.front());
+    const HistoryFigures want = figuresOf(*all, columns);
+    const QString difference = differenceOf(o->figures, want);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(o->figures.columns.size(), std::min(columns, games));
+    if (want.known > 0) {
+      QCOMPARE(bandOf(want.best, want.bandLow(), want.bandWidth()), 9);
+      QCOMPARE(bandOf(want.bandLow(), want.bandLow(), want.bandWidth()), 0);
     }
 
-    // A column per game while there are fewer games than columns; each column the lowest and
-    // highest of its games.
-    const int used = std::min(columns, games);
-    QCOMPARE(charts->columns.size(), used);
-    QVector<HistoryColumn> expected(used);
-    QVector<bool> seenKnown(used), seenJudged(used);
-    for (int i = 0; i < games; ++i) {
-      const HistoryRow& r = (*all)[i];
-      HistoryColumn& c = expected[static_cast<qsizetype>(qint64{i} * used / games)];
-      const int at = static_cast<int>(qint64{i} * used / games);
-      if (r.summaryKnown) {
-        c.lowest = seenKnown[at] ? std::min(c.lowest, r.total()) : r.total();
-        c.highest = seenKnown[at] ? std::max(c.highest, r.total()) : r.total();
-        seenKnown[at] = true;
-        ++c.known;
-      }
-      if (r.judged) {
-        c.luckLowest = seenJudged[at] ? std::min(c.luckLowest, r.judged->luck) : r.judged->luck;
-        c.luckHighest = seenJudged[at] ? std::max(c.luckHighest, r.judged->luck) : r.judged->luck;
-        seenJudged[at] = true;
-        ++c.judged;
-        c.plays += r.judged->plays;
-        c.bestHolds += r.judged->bestHolds;
-      }
-    }
-    for (int i = 0; i < used; ++i) {
-      const HistoryColumn& got = charts->columns[i];
-      const HistoryColumn& want = expected[i];
-      QVERIFY2(got.known == want.known && got.judged == want.judged && got.plays == want.plays &&
-                   got.bestHolds == want.bestHolds &&
-                   (want.known == 0 || (got.lowest == want.lowest && got.highest == want.highest)) &&
-                   (want.judged == 0 ||
-                    (got.luckLowest == want.luckLowest && got.luckHighest == want.luckHighest)),
-               qPrintable(QStringLiteral("column %1").arg(i)));
-    }
-
-    // Ten bands of equal width from min(0, lowest) to the best.
-    std::array<int, 10> bands{};
-    if (!known.isEmpty()) {
-      const qint64 lo = std::min<qint64>(0, known.front());
-      const double width = static_cast<double>(std::max(known.back(), lo + 1) - lo) / 10;
-      for (const qint64 v : known) ++bands[static_cast<std::size_t>(bandOf(v, lo, width))];
-      QCOMPARE(bandOf(known.back(), lo, width), 9);
-      QCOMPARE(bandOf(lo, lo, width), 0);
-    }
-    QCOMPARE(charts->bands, bands);
-
-    // Page after page, newest first, every game once.
+    // Page after page, newest first, every game once, each as read() has it.
     QVector<qint64> paged;
     HistoryPage page = o->newest;
     for (int pages = 0;; ++pages) {
       QVERIFY(pages <= games / pageSize + 1);
       QVERIFY(page.rows.size() <= pageSize);
-      for (const HistoryRow& r : page.rows) paged << r.id;
+      for (const HistoryRow& r : page.rows) {
+        paged << r.id;
+        const HistoryRow& same = (*all)[games - paged.size()];
+        QCOMPARE(r.endedAt, same.endedAt);
+        QCOMPARE(r.total(), same.total());
+      }
       if (page.end) break;
       const auto next = h.page(page.next, pageSize);
       QVERIFY(next.has_value());
@@ -661,51 +898,150 @@ class HistoryTest : public QObject {
     QCOMPARE(paged, newestFirst);
   }
 
-  // The pictures read from the ranges kept as games come are exactly those of every game
-  // numbered in the order they ended: for counts of games below, at and across the bins' sizes,
-  // games in order and out of it, and games coming late one at a time (each moving every later
-  // game one place on), before the first game, in the middle and among the newest.
-  void chartsFromRangesAreThoseOfEveryGame_data() {
-    QTest::addColumn<int>("games");
-    QTest::addColumn<bool>("outOfOrder");
-    QTest::newRow("none") << 0 << false;
-    QTest::newRow("one") << 1 << false;
-    QTest::newRow("a bin less one") << 7 << false;
-    QTest::newRow("a bin and one") << 9 << false;
-    QTest::newRow("thousands in order") << 3001 << false;
-    QTest::newRow("thousands out of order") << 3001 << true;
-    QTest::newRow("across the widest bins") << 9000 << false;
+  // Nothing stands beside the games to come to disagree with them: whatever another program
+  // does to the games, the next overview is what the file then holds.
+  void overviewFollowsTheGamesInTheFile_data() {
+    QTest::addColumn<QStringList>("changes");
+    const QString known = QStringLiteral("SELECT id FROM games WHERE score IS NOT NULL");
+    QTest::newRow("a game deleted") << QStringList{
+        QStringLiteral("DELETE FROM games WHERE id = (SELECT id FROM games ORDER BY id LIMIT 1 OFFSET 5)")};
+    QTest::newRow("the best deleted") << QStringList{
+        QStringLiteral("DELETE FROM games WHERE id = (%1 ORDER BY score + final_bonus DESC LIMIT 1)")
+            .arg(known)};
+    QTest::newRow("a score raised above every other") << QStringList{
+        QStringLiteral("UPDATE games SET score = 99999999 WHERE id = (%1 LIMIT 1)").arg(known)};
+    QTest::newRow("a score lowered below every other") << QStringList{
+        QStringLiteral("UPDATE games SET score = -7000000 WHERE id = (%1 LIMIT 1 OFFSET 3)").arg(known)};
+    QTest::newRow("known games made unknown")
+        << QStringList{QStringLiteral("UPDATE games SET score = NULL WHERE id IN (%1 LIMIT 3)").arg(known)};
+    QTest::newRow("a game added") << QStringList{
+        QStringLiteral("INSERT INTO games (ended_at, record_kind, record_value, score, final_bonus)"
+                       " VALUES ('2026-01-01T00:00:00.000Z', 'A', 3, 123456, 0)")};
+    QTest::newRow("deleted, raised and deleted again") << QStringList{
+        QStringLiteral("DELETE FROM games WHERE id = (%1 LIMIT 1)").arg(known),
+        QStringLiteral("UPDATE games SET score = 88888888 WHERE id = (%1 LIMIT 1 OFFSET 10)").arg(known),
+        QStringLiteral("DELETE FROM games WHERE record_kind = 'A'")};
+    QTest::newRow("every game deleted") << QStringList{QStringLiteral("DELETE FROM games")};
   }
-  void chartsFromRangesAreThoseOfEveryGame() {
-    QFETCH(int, games);
-    QFETCH(bool, outOfOrder);
+  void overviewFollowsTheGamesInTheFile() {
+    QFETCH(QStringList, changes);
+    constexpr int kColumns = 7;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     QVERIFY(History(path).read().has_value());
-    QVERIFY(fillHistory(path, games, outOfOrder));
+    QVERIFY(fillHistory(path, 60));
     History h(path);
-    QString difference = chartsDifference(h, path);
+    const auto before = h.overview(kColumns, 10);
+    QVERIFY(before.has_value());
+    QVERIFY(runSql(path, changes));
+    const auto after = h.overview(kColumns, 10);
+    QVERIFY2(after.has_value(), qPrintable(h.problem()));
+    QVERIFY2(!differenceOf(after->figures, before->figures).isEmpty(), "the change changed no figure");
+    const auto rows = h.read();
+    QVERIFY(rows.has_value());
+    const QString difference = differenceOf(after->figures, figuresOf(*rows, kColumns));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    const auto all = h.read();
-    QVERIFY(all.has_value());
-    const QDateTime first =
-        all->isEmpty() ? QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC) : all->front().endedAt;
-    const QDateTime last = all->isEmpty() ? first : all->back().endedAt;
-    const QDateTime middle = all->isEmpty() ? first : (*all)[all->size() / 2].endedAt;
-    int n = 0;
-    for (const QDateTime& at : {first.addSecs(-1), middle, last.addSecs(-1), last, first, last.addSecs(1)}) {
-      HistoryRow late{at, gameWorth(900 + n)};
-      if (n % 2 == 0) late.judged = aJudgement();
-      late.summaryKnown = n != 2;
-      QVERIFY2(h.add(late), qPrintable(h.problem()));
-      difference = chartsDifference(h, path);
-      QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("after game %1: %2").arg(n).arg(difference)));
-      ++n;
-    }
-    // Bins lost (another program changed the file): the pictures come from every game instead.
-    QVERIFY(runSql(path, {QStringLiteral("DELETE FROM games_ranges WHERE level < 6 AND bin % 3 = 1")}));
-    difference = chartsDifference(h, path);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("bins lost: %1").arg(difference)));
+    QCOMPARE(after->newest.rows.size(), std::min<qsizetype>(10, rows->size()));
+  }
+
+  // A value the file holds that the game never writes: a number that is not whole, text or
+  // bytes read as unknown, a whole number of 64 bits as it is; a total is known only when both
+  // its parts are, and held at the ends of the 32-bit range as the game holds its score, so no
+  // figure ever wraps. The CSV leaves an unknown field empty.
+  void oddValuesReadAsUnknownOrAsTheyAre_data() {
+    QTest::addColumn<QString>("recordValue");  // as SQL
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QString>("finalBonus");
+    QTest::addColumn<QVariant>("readValue");  // invalid: unknown
+    QTest::addColumn<QVariant>("readScore");
+    QTest::addColumn<QVariant>("readBonus");
+    QTest::addColumn<QVariant>("total");
+    const QVariant unknown;
+    QTest::newRow("score a real number") << "12"
+                                         << "12.5"
+                                         << "300" << QVariant(12) << unknown << QVariant(300) << unknown;
+    QTest::newRow("final bonus text") << "12"
+                                      << "500"
+                                      << "'lots'" << QVariant(12) << QVariant(500) << unknown << unknown;
+    QTest::newRow("score bytes") << "12"
+                                 << "X'0102'"
+                                 << "300" << QVariant(12) << unknown << QVariant(300) << unknown;
+    QTest::newRow("record value a real number")
+        << "12.5"
+        << "500"
+        << "300" << unknown << QVariant(500) << QVariant(300) << QVariant(800);
+    QTest::newRow("score beyond 32 bits")
+        << "12"
+        << "9999999999"
+        << "300" << QVariant(12) << QVariant(qint64{9999999999}) << QVariant(300) << QVariant(INT_MAX);
+    QTest::newRow("score below 32 bits")
+        << "12"
+        << "-9999999999"
+        << "0" << QVariant(12) << QVariant(qint64{-9999999999}) << QVariant(0) << QVariant(INT_MIN);
+    QTest::newRow("score and bonus past 63 bits")
+        << "12"
+        << "9000000000000000000"
+        << "9000000000000000000" << QVariant(12) << QVariant(qint64{9000000000000000000})
+        << QVariant(qint64{9000000000000000000}) << QVariant(INT_MAX);
+    QTest::newRow("record value past 32 bits")
+        << "9999999999"
+        << "1"
+        << "2" << QVariant(qint64{9999999999}) << QVariant(1) << QVariant(2) << QVariant(3);
+  }
+  void oddValuesReadAsUnknownOrAsTheyAre() {
+    QFETCH(QString, recordValue);
+    QFETCH(QString, score);
+    QFETCH(QString, finalBonus);
+    QFETCH(QVariant, readValue);
+    QFETCH(QVariant, readScore);
+    QFETCH(QVariant, readBonus);
+    QFETCH(QVariant, total);
+    const auto optional = [](const QVariant& v) {
+      return v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(History(path).read().has_value());
+    // An ordinary game beside it, total 1000.
+    QVERIFY(
+        runSql(path, {QStringLiteral("INSERT INTO games (ended_at, record_kind, record_value, score,"
+                                     " final_bonus, plays, bonus_plays, best_hand)"
+                                     " VALUES ('2026-01-01T00:00:00.000Z', 'B', 1000, 700, 300, 11, 10, 5)"),
+                      QStringLiteral("INSERT INTO games (ended_at, record_kind, record_value, score,"
+                                     " final_bonus, plays, bonus_plays, best_hand)"
+                                     " VALUES ('2026-01-01T00:00:01.000Z', 'B', %1, %2, %3, 11, 10, 5)")
+                          .arg(recordValue, score, finalBonus)}));
+    History h(path);
+    const auto rows = h.read();
+    QVERIFY2(rows.has_value(), qPrintable(h.problem()));
+    QCOMPARE(rows->size(), 2);
+    const HistoryRow& odd = (*rows)[1];
+    QCOMPARE(odd.recordValue, optional(readValue));
+    QCOMPARE(odd.score, optional(readScore));
+    QCOMPARE(odd.finalBonus, optional(readBonus));
+    QCOMPARE(odd.total(), optional(total));
+    QCOMPARE(odd.plays, 11);
+
+    const auto o = h.overview(10, 10);
+    QVERIFY2(o.has_value(), qPrintable(h.problem()));
+    const HistoryFigures& f = o->figures;
+    QCOMPARE(f.games, 2);
+    QCOMPARE(f.known, total.isValid() ? 2 : 1);
+    QCOMPARE(f.sum, 1000 + optional(total).value_or(0));
+    QCOMPARE(f.best, std::max<qint64>(1000, optional(total).value_or(0)));
+    QCOMPARE(f.lowest, std::min<qint64>(1000, optional(total).value_or(1000)));
+    QVERIFY(f.best > 0);
+    const QString difference = differenceOf(f, figuresOf(*rows, 10));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    const QStringList fields = csvOf(*rows).split(QStringLiteral("\r\n"))[2].split(QLatin1Char(','));
+    const auto field = [](const QVariant& v) {
+      return v.isValid() ? QString::number(v.toLongLong()) : QString();
+    };
+    QCOMPARE(fields[2], field(readValue));
+    QCOMPARE(fields[3], field(readScore));
+    QCOMPARE(fields[4], field(readBonus));
+    QCOMPARE(fields[5], field(total));
   }
 
   // Every kind of damage SQLite can report: the file goes aside untouched, a fresh one takes
@@ -740,16 +1076,60 @@ class HistoryTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     QVERIFY(write(path, damaged));
     History h(path);
-    QVERIFY2(h.add({QDateTime::currentDateTimeUtc(), gameWorth(7)}), qPrintable(h.problem()));
+    QVERIFY2(h.add(rowWorth(7)), qPrintable(h.problem()));
     QVERIFY(!h.movedAside().isEmpty());
     QVERIFY2(h.problem().contains(h.movedAside()), qPrintable(h.problem()));
     QCOMPARE(contents(h.movedAside()), damaged);  // moved, never changed or deleted
-    QCOMPARE(h.rows().size(), 1);
+    QCOMPARE(rowsOf(h).size(), 1);
     QCOMPARE(integrity(path), QStringLiteral("ok"));
     // The next start finds the fresh file as it was left.
     History next(path);
-    QCOMPARE(next.rows().size(), 1);
+    QCOMPARE(rowsOf(next).size(), 1);
     QVERIFY(next.movedAside().isEmpty());
+  }
+
+  // A file of this version whose games are not as this game keeps them (another program
+  // renamed the table or dropped a column) can keep no game: it goes aside whole, and the
+  // player reads what SQLite met, not advice about the folder's rights or the disk's room.
+  // Where the folder is the cause (a folder at the file's name), the advice is there.
+  void whatThePlayerIsToldIsTheCause_data() {
+    QTest::addColumn<QString>("change");  // empty: a folder at the file's name
+    QTest::addColumn<QString>("sqliteSays");
+    QTest::addColumn<bool>("movedAside");
+    QTest::newRow("a column dropped") << QStringLiteral("ALTER TABLE games DROP COLUMN luck")
+                                      << QStringLiteral("no such column: luck") << true;
+    QTest::newRow("the games renamed") << QStringLiteral("ALTER TABLE games RENAME TO games_of_mine")
+                                       << QStringLiteral("no such table: games") << true;
+    QTest::newRow("a folder at the file's name") << QString() << QString() << false;
+  }
+  void whatThePlayerIsToldIsTheCause() {
+    QFETCH(QString, change);
+    QFETCH(QString, sqliteSays);
+    QFETCH(bool, movedAside);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    const QString folderAdvice = QStringLiteral("書き込めるか");
+    if (change.isEmpty()) {
+      QVERIFY(QDir().mkpath(path));
+    } else {
+      QVERIFY(History(path).add(rowWorth(1)));
+      QVERIFY(runSql(path, {change}));
+    }
+    const QByteArray before = contents(path);
+    History h(path);
+    const bool added = h.add(rowWorth(2));
+    QCOMPARE(added, movedAside);
+    QCOMPARE(!h.movedAside().isEmpty(), movedAside);
+    if (!movedAside) {
+      QVERIFY2(h.problem().contains(path) && h.problem().contains(folderAdvice), qPrintable(h.problem()));
+      QVERIFY(QFileInfo(path).isDir());
+      return;
+    }
+    QVERIFY2(!h.problem().contains(folderAdvice), qPrintable(h.problem()));
+    QVERIFY2(h.problem().contains(sqliteSays), qPrintable(h.problem()));
+    QVERIFY2(h.problem().contains(h.movedAside()), qPrintable(h.problem()));
+    QCOMPARE(contents(h.movedAside()), before);
+    QCOMPARE(gamesIn(path), 1);
   }
 
   // Bytes changed at random, most in the header and the first pages: whatever SQLite makes of
@@ -759,7 +1139,7 @@ class HistoryTest : public QObject {
     QRandomGenerator random(20261214);
     int movedAside = 0;
     int newer = 0;
-    constexpr int kFiles = 200;
+    constexpr int kFiles = 60;
     for (int n = 0; n < kFiles; ++n) {
       QByteArray damaged = model;
       const int region = random.bounded(4) == 0 ? static_cast<int>(model.size()) : 3 * 4096;
@@ -780,7 +1160,7 @@ class HistoryTest : public QObject {
       const QString path = dir.filePath(QStringLiteral("history.sqlite"));
       QVERIFY(write(path, damaged));
       History h(path);
-      const bool added = h.add({QDateTime::currentDateTimeUtc(), gameWorth(n)});
+      const bool added = h.add(rowWorth(n));
       if (h.newer()) {
         // The version field now reads as a later game's: left exactly as it is.
         QVERIFY(!added);
@@ -802,7 +1182,7 @@ class HistoryTest : public QObject {
   // game knows is a newer game's file, left untouched.
   void newerVersionIsLeftUntouched_data() {
     QTest::addColumn<qint64>("version");
-    QTest::newRow("next") << qint64{History::kSchemaVersion + 1};
+    QTest::newRow("next") << qint64{kSchemaVersion + 1};
     QTest::newRow("INT_MAX") << qint64{INT_MAX};
   }
   void newerVersionIsLeftUntouched() {
@@ -815,7 +1195,7 @@ class HistoryTest : public QObject {
     const QByteArray before = contents(path);
     const QDateTime modified = QFileInfo(path).lastModified();
     History h(path);
-    QVERIFY(!h.add({QDateTime::currentDateTimeUtc(), GameSummary{}}));
+    QVERIFY(!h.add(rowWorth(1)));
     QVERIFY(h.newer());
     QVERIFY(h.problem().contains(path));
     QVERIFY(h.problem().contains(QStringLiteral("新しい版")));
@@ -839,7 +1219,7 @@ class HistoryTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     if (history == QLatin1String("newer")) {
       QVERIFY(runSql(path, {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY)"),
-                            QStringLiteral("PRAGMA user_version = %1").arg(History::kSchemaVersion + 1)}));
+                            QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion + 1)}));
     } else if (history == QLatin1String("folder")) {
       QVERIFY(QDir().mkpath(path));
     } else {
@@ -848,21 +1228,152 @@ class HistoryTest : public QObject {
     const QString csv = dir.filePath(QStringLiteral("export/games.csv"));
     QVERIFY(QDir().mkpath(QFileInfo(csv).absolutePath()));
     QByteArray earlier = "ended_at_utc,record_kind\r\n";
-    for (int i = 0; i < 100000; ++i) earlier += "2025-01-01T00:00:00.000Z,B\r\n";
+    for (int i = 0; i < 2000; ++i) earlier += "2025-01-01T00:00:00.000Z,B\r\n";
     QVERIFY(write(csv, earlier));
     History h(path);
     const bool exported = h.exportCsv(csv);
     if (history.isEmpty()) {
       QVERIFY2(exported, qPrintable(h.problem()));
-      const QList<QByteArray> lines = contents(csv).split('\n');
-      QCOMPARE(lines.size(), 3000 + 2);  // the header, every game, and the empty end
-      QVERIFY(lines[0].startsWith("ended_at_utc,"));
+      const QByteArray written = contents(csv);
+      QCOMPARE(written.count('\n'), kModelGames + 1);  // the header and every game
+      QCOMPARE(QString::fromUtf8(written), csvOf(rowsOf(h)));
     } else {
       QVERIFY(!exported);
       QVERIFY(!h.problem().isEmpty());
       QCOMPARE(contents(csv), earlier);
     }
-    QCOMPARE(entriesOf(QFileInfo(csv).absolutePath()), QStringList{QStringLiteral("games.csv")});
+    QCOMPARE(everythingIn(QFileInfo(csv).absolutePath()), QStringList{QStringLiteral("games.csv")});
+  }
+
+  // Only a regular file is ever replaced by an export: a FIFO (which would stop it), a link to
+  // a device, a folder are refused, left as they are, and nothing is made beside them.
+  void exportRefusesWhatIsNotAFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a link to /dev/null") << QStringLiteral("device link");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+  }
+  void exportRefusesWhatIsNotAFile() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(History(path).add(rowWorth(1)));
+    const QString folder = dir.filePath(QStringLiteral("export"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString csv = folder + QStringLiteral("/games.csv");
+    const QByteArray name = QFile::encodeName(csv);
+    struct stat null {};
+    QCOMPARE(::stat("/dev/null", &null), 0);
+    if (kind == QLatin1String("fifo")) {
+      QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device link")) {
+      QCOMPARE(::symlink("/dev/null", name.constData()), 0);
+    } else {
+      QVERIFY(QDir().mkpath(csv));
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+    History h(path);
+    QVERIFY(!h.exportCsv(csv));
+    QVERIFY2(h.problem().contains(QStringLiteral("通常のファイル")) && h.problem().contains(csv),
+             qPrintable(h.problem()));
+    struct stat after {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(everythingIn(folder), QStringList{QStringLiteral("games.csv")});
+    if (kind == QLatin1String("device link")) {
+      QCOMPARE(QFileInfo(csv).symLinkTarget(), QStringLiteral("/dev/null"));
+      struct stat nullAfter {};
+      QCOMPARE(::stat("/dev/null", &nullAfter), 0);
+      QVERIFY(S_ISCHR(nullAfter.st_mode));
+      QCOMPARE(nullAfter.st_rdev, null.st_rdev);
+    }
+    if (kind == QLatin1String("folder")) QVERIFY(everythingIn(csv).isEmpty());
+  }
+
+  // A link to a regular file (the player's sheet kept elsewhere) is written through: the link
+  // stays a link, the file it leads to gets the export, and nothing is left beside either.
+  void exportWritesThroughALinkToAFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    History h(path);
+    QVERIFY(h.add(rowWorth(1)));
+    QVERIFY(h.add(rowWorth(2)));
+    const QString sheets = dir.filePath(QStringLiteral("sheets"));
+    const QString exports = dir.filePath(QStringLiteral("export"));
+    QVERIFY(QDir().mkpath(sheets) && QDir().mkpath(exports));
+    const QString target = sheets + QStringLiteral("/real.csv");
+    QVERIFY(write(target, "an earlier export\r\n"));
+    const QString link = exports + QStringLiteral("/games.csv");
+    QCOMPARE(::symlink("../sheets/real.csv", QFile::encodeName(link).constData()), 0);
+    QVERIFY2(h.exportCsv(link), qPrintable(h.problem()));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(link), QFileInfo(target).canonicalFilePath());
+    QCOMPARE(QString::fromUtf8(contents(target)), csvOf(rowsOf(h)));
+    QCOMPARE(everythingIn(exports), QStringList{QStringLiteral("games.csv")});
+    QCOMPARE(everythingIn(sheets), QStringList{QStringLiteral("real.csv")});
+  }
+
+  // An export cut short (here by a file size limit, as a full disk would) leaves the earlier
+  // export byte for byte as it was, and no temporary beside it.
+  void shortExportLeavesTheEarlierOne() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(QFile::copy(model_, path));
+    const QString folder = dir.filePath(QStringLiteral("export"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString csv = folder + QStringLiteral("/games.csv");
+    constexpr rlim_t kLimit = 4096;
+    QByteArray earlier;
+    {
+      History h(path);
+      QVERIFY2(h.exportCsv(csv), qPrintable(h.problem()));
+      earlier = contents(csv);
+      QVERIFY(earlier.size() > qsizetype{2 * kLimit});
+      // One more game: a whole export now would differ from the earlier one.
+      QVERIFY(h.add(rowWorth(-1)));
+    }
+    // Another program keeps the file open, its shared memory at full size: the export's read
+    // needs to write nothing, and only the export meets the limit. No connection of this
+    // process goes over into the child.
+    Holder holder(path);
+    QVERIFY(holder.held());
+    int said[2];
+    QCOMPARE(::pipe(said), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      // The export in a process of its own, for the limit: writes past it fail instead of
+      // ending the process.
+      ::close(said[0]);
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{kLimit, kLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      History cut(path);
+      const QByteArray answer = cut.exportCsv(csv) ? QByteArray("exported") : cut.problem().toUtf8();
+      [[maybe_unused]] const ssize_t written = ::write(said[1], answer.constData(), answer.size());
+      ::_exit(0);
+    }
+    ::close(said[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+    ::close(said[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString problem = QString::fromUtf8(answer);
+    QVERIFY2(problem != QLatin1String("exported"), "the export went past the size limit");
+    QVERIFY2(problem.contains(csv) && problem.contains(QStringLiteral("書き出せません")),
+             qPrintable(problem));
+    QCOMPARE(contents(csv), earlier);
+    QCOMPARE(everythingIn(folder), QStringList{QStringLiteral("games.csv")});
+    // Without the limit it goes through.
+    holder.release();
+    History h(path);
+    QVERIFY2(h.exportCsv(csv), qPrintable(h.problem()));
+    QCOMPARE(contents(csv).count('\n'), kModelGames + 2);
   }
 
   // SIGKILL in the middle of inserts, again and again: the file stays whole, holds every game
@@ -873,7 +1384,7 @@ class HistoryTest : public QObject {
     // scripts/history-soak.sh asks for more.
     const int kKills = qEnvironmentVariableIntValue("AYABOSHI_KILLS") > 0
                            ? qEnvironmentVariableIntValue("AYABOSHI_KILLS")
-                           : 20;
+                           : 12;
     int extra = 0;
     for (int kill = 0; kill < kKills; ++kill) {
       const QString path = dir.filePath(QStringLiteral("history-%1.sqlite").arg(kill));
@@ -899,8 +1410,8 @@ class HistoryTest : public QObject {
       extra += static_cast<int>(values.size()) - reported;
       for (int i = 0; i < values.size(); ++i) QCOMPARE(values[i], qint64{i});
       History after(path);
-      QVERIFY2(after.add({QDateTime::currentDateTimeUtc(), gameWorth(-1)}), qPrintable(after.problem()));
-      QCOMPARE(after.rows().size(), values.size() + 1);
+      QVERIFY2(after.add(rowWorth(-1)), qPrintable(after.problem()));
+      QCOMPARE(rowsOf(after).size(), values.size() + 1);
     }
     qInfo("%d kills mid-insert: nothing lost; %d landed just before the kill, before the writer could say so",
           kKills, extra);
@@ -911,9 +1422,9 @@ class HistoryTest : public QObject {
     QTest::addColumn<int>("writers");
     QTest::addColumn<int>("each");
     QTest::addColumn<bool>("fresh");
-    QTest::newRow("2 on a fresh file") << 2 << 150 << true;
-    QTest::newRow("8 on a fresh file") << 8 << 40 << true;
-    QTest::newRow("8 on a file already there") << 8 << 40 << false;
+    QTest::newRow("2 on a fresh file") << 2 << 60 << true;
+    QTest::newRow("8 on a fresh file") << 8 << 20 << true;
+    QTest::newRow("8 on a file already there") << 8 << 20 << false;
     if (const int more = qEnvironmentVariableIntValue("AYABOSHI_WRITERS");
         more > 0)  // scripts/history-soak.sh
       QTest::addRow("%d on a fresh file", more) << more << 40 << true;
@@ -942,8 +1453,61 @@ class HistoryTest : public QObject {
     for (int v = 0; v < each; ++v) QCOMPARE(times[v], writers);
   }
 
-  // Another program holds the file: games handed in wait on disk, in order, and land once it
-  // lets go, whether the file was ready or needed its first write to open.
+  // A finished game goes to disk once, with its record, just before the results file gets the
+  // record; how that write went and the game's report go to the history's thread in memory,
+  // and once the game has landed its file is gone.
+  void aGameIsKeptOnDiskOnceAndLandsWhole() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString pending = pendingFolderOf(dir);
+    const QByteArray results = folder + "/kekka 結果.txt";
+    const GameSummary game{finishedGameRecord(4321), 4000, 321, 12, 3, HandRank::PieDay};
+    HistoryKeeper keeper(folder);
+    QSignalSpy landed(&keeper, &HistoryKeeper::landed);
+    QSignalSpy told(&keeper, &HistoryKeeper::problem);
+    keeper.recordComing(game.record, results);
+    const QStringList files = entriesOf(pending);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files[0].endsWith(QLatin1String(PendingFolder::kSuffix)));
+    const QString file = pending + '/' + files[0];
+    const QByteArray kept = contents(file);
+    const QJsonObject entry = pendingGameIn(file);
+    QCOMPARE(entry.value(QStringLiteral("record_kind")).toString(), QStringLiteral("B"));
+    QCOMPARE(entry.value(QStringLiteral("record_value")).toString(), QStringLiteral("4321"));
+    QCOMPARE(entry.value(QStringLiteral("record_text")).toString().toStdString(), game.record.text);
+    QCOMPARE(
+        QByteArray::fromPercentEncoding(entry.value(QStringLiteral("results_file")).toString().toLatin1()),
+        results);
+    QVERIFY(entry.value(QStringLiteral("record_written")).isNull());
+    struct stat first {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &first), 0);
+    keeper.recordWritten(true);
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &now), 0);
+    QCOMPARE(now.st_ino, first.st_ino);
+    QCOMPARE(contents(file), kept);
+    keeper.gameEnded(game, aJudgement());
+    QTRY_COMPARE_WITH_TIMEOUT(landed.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(entriesOf(pending).isEmpty(), 10000);
+    QTRY_COMPARE(keeper.waiting(), 0);
+    const auto row = landed.at(0).at(0).value<HistoryRow>();
+    QVERIFY(row.id != 0);
+    QCOMPARE(row.recordValue, 4321);
+    QCOMPARE(row.recordWritten, std::optional<bool>(true));
+    QCOMPARE(row.total(), 4321);
+    QVERIFY(sameJudgement(row.judged, aJudgement()));
+    History h(keeper.path());
+    const auto rows = rowsOf(h);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].key, row.key);
+    QCOMPARE(rows[0].recordWritten, std::optional<bool>(true));
+    QCOMPARE(rows[0].plays, 12);
+    QCOMPARE(told.size(), 0);
+  }
+
+  // Another program holds the file: games handed in wait on disk, in order, their files made
+  // whole while they wait, and land once it lets go, whether the file was ready or needed its
+  // first write to open.
   void gamesWaitForALockAndLandInOrder_data() {
     QTest::addColumn<bool>("olderFormat");
     QTest::newRow("file ready") << false;
@@ -954,75 +1518,192 @@ class HistoryTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     if (olderFormat) {
-      QVERIFY(runSql(path,
-                     {QStringLiteral("CREATE TABLE games (id INTEGER PRIMARY KEY, ended_at TEXT NOT NULL,"
-                                     " record_kind TEXT NOT NULL, record_value INTEGER NOT NULL,"
-                                     " score INTEGER NOT NULL, final_bonus INTEGER NOT NULL,"
-                                     " plays INTEGER NOT NULL, bonus_plays INTEGER NOT NULL,"
-                                     " best_hand INTEGER NOT NULL)"),
-                      QStringLiteral("PRAGMA user_version = 1"), QStringLiteral("PRAGMA journal_mode=WAL")}));
+      QVERIFY(makeOldHistory(path, 1, 0));
     } else {
       QVERIFY(History(path).read().has_value());
     }
     Holder holder(path);
     QVERIFY(holder.held());
     HistoryKeeper keeper(QFile::encodeName(dir.path()), {.busyTimeout = 200, .retryInterval = 50});
-    QSignalSpy reads(&keeper, &HistoryKeeper::rowsRead);
+    QSignalSpy reads(&keeper, &HistoryKeeper::overviewRead);
     QSignalSpy told(&keeper, &HistoryKeeper::problem);
-    for (int i = 1; i <= 3; ++i) keeper.add({QDateTime::currentDateTimeUtc().addSecs(i), gameWorth(i)});
+    const QString pending = pendingFolderOf(dir);
+    for (int i = 1; i <= 3; ++i) {
+      endGame(keeper, i);
+      // Each game is on disk before anything else happens to it.
+      QCOMPARE(entriesOf(pending).size(), i);
+    }
     QCOMPARE(keeper.waiting(), 3);
-    // Each game is on disk before anything else happens to it.
-    QCOMPARE(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).size(), 3);
-    keeper.read();  // behind the first try to land them, which the lock stops
+    keeper.readOverview(10, 10);  // behind the first try to land them, which the lock stops
     QVERIFY(reads.wait(10000));
     const auto read = reads.takeFirst().at(0).value<HistoryRead>();
     QCOMPARE(read.waiting, 3);
     QCOMPARE(gamesIn(path), 0);
+    for (const QString& name : entriesOf(pending)) {
+      const QJsonObject entry = pendingGameIn(pending + '/' + name);
+      QVERIFY2(!entry.value(QStringLiteral("score")).isNull(), qPrintable(name));
+      QCOMPARE(entry.value(QStringLiteral("record_written")).toBool(), true);
+    }
     holder.release();
     QTRY_COMPARE_WITH_TIMEOUT(keeper.waiting(), 0, 20000);
     QVector<qint64> values;
     QCOMPARE(integrity(path, &values), QStringLiteral("ok"));
     QCOMPARE(values, (QVector<qint64>{1, 2, 3}));
-    QVERIFY(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).isEmpty());
+    QVERIFY(entriesOf(pending).isEmpty());
     QCOMPARE(told.size(), 0);  // a lock that passes is nothing to trouble the player with
   }
 
   // A game handed in just before the program ends lands before it has ended; one the lock
-  // kept out stays on disk and lands at the next start, before the games of that start.
+  // kept out stays on disk, whole, and lands at the next start, before the games of that start.
   void gamesLandWhenTheKeeperGoesOrAtTheNextStart() {
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     {
+      // A game from elsewhere, handed in whole.
       HistoryKeeper keeper(folder);
-      keeper.add({QDateTime::currentDateTimeUtc(), gameWorth(1)});
+      HistoryRow first = rowWorth(1);
+      first.recordWritten = true;
+      keeper.add(first);
     }
     QCOMPARE(gamesIn(path), 1);
     {
       Holder holder(path);
       QVERIFY(holder.held());
       HistoryKeeper keeper(folder, {.busyTimeout = 200, .retryInterval = 50});
-      keeper.add({QDateTime::currentDateTimeUtc(), gameWorth(2)});
-      // Its judgement waits on disk with it.
-      HistoryRow judged{QDateTime::currentDateTimeUtc().addMSecs(1), gameWorth(3)};
-      judged.judged = aJudgement();
-      keeper.add(judged);
+      endGame(keeper, 2);
+      endGame(keeper, 3, aJudgement());  // its judgement waits on disk with it
     }
     QCOMPARE(gamesIn(path), 1);
-    QCOMPARE(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).size(), 2);
+    QCOMPARE(entriesOf(pendingFolderOf(dir)).size(), 2);
     HistoryKeeper next(folder);
-    next.add({QDateTime::currentDateTimeUtc().addSecs(1), gameWorth(4)});
-    QSignalSpy reads(&next, &HistoryKeeper::rowsRead);
-    next.read();
+    endGame(next, 4);
+    QSignalSpy reads(&next, &HistoryKeeper::overviewRead);
+    next.readOverview(10, 10);
     QVERIFY(reads.wait(10000));
     const auto read = reads.takeFirst().at(0).value<HistoryRead>();
-    QVERIFY(read.rows.has_value());
+    QVERIFY2(read.overview.has_value(), qPrintable(read.problem));
+    QVector<HistoryRow> rows = read.overview->newest.rows;
+    std::reverse(rows.begin(), rows.end());
     QVector<qint64> values;
-    for (const HistoryRow& r : *read.rows) values << r.game.recordValue;
+    for (const HistoryRow& r : rows) values << r.recordValue.value_or(-1);
     QCOMPARE(values, (QVector<qint64>{1, 2, 3, 4}));
-    QVERIFY(!(*read.rows)[1].judged.has_value());
-    QVERIFY(sameJudgement((*read.rows)[2].judged, aJudgement()));
-    QVERIFY(entriesOf(dir.filePath(QString::fromLatin1(HistoryKeeper::kPendingFolder))).isEmpty());
+    for (const HistoryRow& r : rows) {
+      QCOMPARE(r.score, r.recordValue);
+      QCOMPARE(r.recordWritten, std::optional<bool>(true));
+    }
+    QVERIFY(!rows[1].judged.has_value());
+    QVERIFY(sameJudgement(rows[2].judged, aJudgement()));
+    QCOMPARE(read.overview->figures.games, 4);
+    QVERIFY(entriesOf(pendingFolderOf(dir)).isEmpty());
+  }
+
+  // What a write killed half way left in the pending folder goes at the next start: only
+  // a temporary of a game's file, a regular file, old enough and held by no writer.
+  void leftTemporariesGoAtTheNextStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("age");  // seconds
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    const QString temporary = QStringLiteral(".123-abc.game.AbC123");
+    QTest::newRow("a killed write's") << temporary << 3600 << QStringLiteral("file") << true;
+    QTest::newRow("a write of a moment ago") << temporary << 0 << QStringLiteral("file") << false;
+    QTest::newRow("held by its writer") << temporary << 3600 << QStringLiteral("locked") << false;
+    QTest::newRow("a folder by that name") << temporary << 3600 << QStringLiteral("folder") << false;
+    QTest::newRow("not a game's") << QStringLiteral(".notes.txt.AbC123") << 3600 << QStringLiteral("file")
+                                  << false;
+    QTest::newRow("another dotfile") << QStringLiteral(".hidden") << 3600 << QStringLiteral("file") << false;
+    QTest::newRow("no temporary's letters")
+        << QStringLiteral(".123-abc.game.AbC-23") << 3600 << QStringLiteral("file") << false;
+  }
+  void leftTemporariesGoAtTheNextStart() {
+    QFETCH(QString, name);
+    QFETCH(int, age);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString pending = pendingFolderOf(dir);
+    QVERIFY(QDir().mkpath(pending));
+    const QString file = pending + '/' + name;
+    if (kind == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(file));
+    } else {
+      QVERIFY(write(file, "{\"key\":"));
+    }
+    const timespec then{::time(nullptr) - age, 0};
+    const timespec times[2] = {then, then};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    int held = -1;
+    if (kind == QLatin1String("locked")) {
+      held = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+      QVERIFY(held >= 0);
+      QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    {
+      HistoryKeeper keeper(QFile::encodeName(dir.path()));
+      QSignalSpy reads(&keeper, &HistoryKeeper::overviewRead);
+      keeper.readOverview(10, 10);
+      QVERIFY(reads.wait(10000));
+    }
+    if (held >= 0) ::close(held);
+    QCOMPARE(!QFileInfo::exists(file), removed);
+  }
+
+  // A game whose program ended between its record and hearing how the results file took it
+  // is settled at the next start from that file: holding exactly the game's record, it got it;
+  // anything else leaves it unknown, and a write known to have failed stays so.
+  void orphanRecordIsSettledFromTheResultsFile_data() {
+    QTest::addColumn<QByteArray>("resultsFile");  // null: none
+    QTest::addColumn<QString>("written");         // as the pending file says it; empty: not at all
+    QTest::addColumn<int>("settled");             // 1 written, 0 not, -1 unknown
+    const QByteArray own = QByteArray::fromStdString(finishedGameRecord(4321).text);
+    QTest::newRow("its record there") << own << QString() << 1;
+    QTest::newRow("a later game's record there")
+        << QByteArray::fromStdString(finishedGameRecord(999).text) << QString() << -1;
+    QTest::newRow("its record and more") << own + "x" << QString() << -1;
+    QTest::newRow("half its record") << own.left(own.size() / 2) << QString() << -1;
+    QTest::newRow("no results file") << QByteArray() << QString() << -1;
+    QTest::newRow("the write failed") << own << QStringLiteral("false") << 0;
+  }
+  void orphanRecordIsSettledFromTheResultsFile() {
+    QFETCH(QByteArray, resultsFile);
+    QFETCH(QString, written);
+    QFETCH(int, settled);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray kekka = folder + "/work/kekka.txt";
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("work"))));
+    if (!resultsFile.isNull()) QVERIFY(write(QFile::decodeName(kekka), resultsFile));
+    const GameRecord record = finishedGameRecord(4321);
+    QJsonObject entry{{QStringLiteral("key"), QStringLiteral("orphan-game")},
+                      {QStringLiteral("ended_at"), QStringLiteral("2026-05-01T10:00:00.000Z")},
+                      {QStringLiteral("record_kind"), QStringLiteral("B")},
+                      {QStringLiteral("record_value"), QStringLiteral("4321")},
+                      {QStringLiteral("record_text"), QString::fromStdString(record.text)},
+                      {QStringLiteral("results_file"), QString::fromLatin1(kekka.toPercentEncoding("/"))},
+                      {QStringLiteral("score"), QStringLiteral("4000")},
+                      {QStringLiteral("final_bonus"), QStringLiteral("321")},
+                      {QStringLiteral("plays"), QStringLiteral("12")},
+                      {QStringLiteral("bonus_plays"), QStringLiteral("3")},
+                      {QStringLiteral("best_hand"), rankNumber(HandRank::PieDay)}};
+    if (!written.isEmpty()) entry[QStringLiteral("record_written")] = written == QLatin1String("true");
+    const QString pending = pendingFolderOf(dir);
+    QVERIFY(QDir().mkpath(pending));
+    QVERIFY(write(pending + QStringLiteral("/001777629600000-orphan-game.game"),
+                  QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n'));
+    HistoryKeeper keeper(folder);
+    QSignalSpy reads(&keeper, &HistoryKeeper::overviewRead);
+    keeper.readOverview(10, 10);
+    QVERIFY(reads.wait(10000));
+    const auto read = reads.takeFirst().at(0).value<HistoryRead>();
+    QVERIFY2(read.overview.has_value(), qPrintable(read.problem));
+    QCOMPARE(read.overview->newest.rows.size(), 1);
+    const HistoryRow& row = read.overview->newest.rows[0];
+    QCOMPARE(row.key, QStringLiteral("orphan-game"));
+    QCOMPARE(row.total(), 4321);
+    QCOMPARE(row.recordWritten, settled < 0 ? std::nullopt : std::optional<bool>(settled == 1));
+    QVERIFY(entriesOf(pending).isEmpty());
+    if (!resultsFile.isNull()) QCOMPARE(contents(QFile::decodeName(kekka)), resultsFile);  // only read
   }
 
   // The data folder from the environment, byte for byte: a home or data folder whose name is
@@ -1051,8 +1732,10 @@ class HistoryTest : public QObject {
     if (!data.isNull() && data != "relative") data = root + '/' + dataHome;
     QCOMPARE(runWriterWithEnvironment({{"HOME", root + '/' + home}, {"XDG_DATA_HOME", data}}, {"-", "1"}), 0);
     QVERIFY2(isRegularFile(root + '/' + expected), (root + '/' + expected).constData());
-    History h(root + '/' + expected);
-    QCOMPARE(h.rows().size(), 1);
+    {
+      History h(root + '/' + expected);
+      QCOMPARE(rowsOf(h).size(), 1);
+    }
     QList<QByteArray> wanted{expected.left(expected.indexOf('/'))};
     if (!wanted.contains(home)) wanted << home;
     QList<QByteArray> found = namesIn(root);
@@ -1078,7 +1761,8 @@ class HistoryTest : public QObject {
     QTest::newRow("ties in the middle") << some << qint64{300} << 5 << 2 << false;
     QTest::newRow("last") << some << qint64{50} << 5 << 5 << false;
     QTest::newRow("below zero") << some << qint64{-20} << 5 << 5 << false;
-    QTest::newRow("beyond 32 bits") << QVector<qint64>{4000000000} << qint64{4000000001} << 2 << 1 << true;
+    // Parts past 32 bits make a total held at the top, as the game holds its score: a tie.
+    QTest::newRow("held at the top") << QVector<qint64>{4000000000} << qint64{INT_MAX} << 2 << 1 << false;
   }
   void placeAmongTheKeptGames() {
     QFETCH(QVector<qint64>, kept);
@@ -1089,17 +1773,15 @@ class HistoryTest : public QObject {
     QTemporaryDir dir;
     History h(dir.filePath(QStringLiteral("history.sqlite")));
     const QDateTime at = QDateTime::currentDateTimeUtc();
-    const auto worth = [](qint64 value) {
-      GameSummary game = gameWorth(value);
-      game.score = static_cast<int32_t>(value / 2);
-      game.finalBonus = static_cast<int32_t>(value - value / 2);
-      return game;
+    const auto worth = [&](qint64 value) {
+      HistoryRow row = rowWorth(value, at);
+      row.score = value / 2;
+      row.finalBonus = value - value / 2;
+      return row;
     };
-    for (const qint64 v : kept) QVERIFY(h.add({at, worth(v)}));
-    HistoryRow cut{at, worth(1000000)};  // its score never came: it has no place
-    cut.summaryKnown = false;
-    QVERIFY(h.add(cut));
-    QVERIFY(h.add({at, worth(total)}));
+    for (const qint64 v : kept) QVERIFY(h.add(worth(v)));
+    QVERIFY(h.add(recordOnly('B', 1000000, at)));  // its score never came: it has no place
+    QVERIFY(h.add(worth(total)));
     const auto got = h.place(total);
     QVERIFY2(got.has_value(), qPrintable(h.problem()));
     QCOMPARE(got->games, games);

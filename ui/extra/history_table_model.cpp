@@ -43,15 +43,14 @@ QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation,
 }
 
 QString HistoryTableModel::widest(Column column) {
-  // The widest a game can write there: 64-bit numbers read from the file with their sign and
-  // grouping, 腕 and 運 of a long game.
-  const QString longest = number(std::numeric_limits<qint64>::min());
+  // The widest the game writes there: totals of 32 bits with their sign, 腕 and 運 of a long
+  // game. A wider number from a file changed elsewhere is cut short, and whole in its tooltip.
   switch (column) {
     case Ended: return QStringLiteral("2026-12-31 23:59");
-    case Record: return QStringLiteral("A ") + longest + QStringLiteral("（kekka.txt に書けず）");
+    case Record: return QStringLiteral("A ") + number(std::numeric_limits<int32_t>::max());
     case Score:
-    case FinalBonus:
-    case Total: return longest;
+    case Total: return number(std::numeric_limits<int32_t>::min());
+    case FinalBonus: return number(999999999);
     case Plays: return QStringLiteral("9999（999）");
     case Skill:
     case Luck: return signedPoints(-9999999999.9);
