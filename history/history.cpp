@@ -275,6 +275,7 @@ bool History::migrate() {
                .arg(kSchemaVersion),
            q.lastError());
     QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    problem_ += QStringLiteral("\n終わったゲームは保存待ちのまま残り、ファイルを開けたときに記録します。");
     return false;
   }
   return true;
