@@ -68,6 +68,8 @@ class Game {
 
   bool ended() const { return ended_; }
   bool startLocked() const { return startLock_; }
+  // A game is under way: from its first START until its end (the final bonus).
+  bool gameUnderway() const { return gameUnderway_; }
   const GameState& state() const { return s_; }
   // For tests and tools that set up a situation directly (a score near the payout limit).
   GameState& mutableState() { return s_; }
@@ -173,6 +175,7 @@ class Game {
   Scheduler scheduler_;
   GameState s_;
   bool startLock_ = false;  // keeps START disabled from START until the settlement
+  bool gameUnderway_ = false;
   int16_t revealStep_ = 0;  // the final-bonus window's own counter
   bool ended_ = false;
   ClockObserver* observer_ = nullptr;

@@ -56,6 +56,7 @@ void Game::stopAtLimit() {
 // ---- game over ----
 
 void Game::endGame() {
+  gameUnderway_ = false;
   if (!screen_.exists(Window::FinalBonus)) {
     scheduler_.reset(TimerId::FinalBonusRevealTimer);
     revealStep_ = 0;

@@ -25,6 +25,7 @@ void Game::load() {
 
 bool Game::clickStart() {
   if (ended_ || !screen_.clickable(Widget::StartButton)) return false;
+  gameUnderway_ = true;
   startPlay();
   return true;
 }

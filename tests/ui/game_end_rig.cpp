@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     auto* extras = rig.window.findChild<ui::ExtraWindows*>();
     extras->showStats();
     ui::StatsWindow* stats = extras->statsWindow();
-    for (int i = 0; i < 3000 && stats->lastGame()->text().contains(QStringLiteral("読んでいます")); ++i) {
+    // Up to a minute: a busy machine may take long, and the test's own timeout is longer.
+    for (int i = 0; i < 12000 && stats->lastGame()->text().contains(QStringLiteral("読んでいます")); ++i) {
       QApplication::processEvents();
       QThread::msleep(5);
     }

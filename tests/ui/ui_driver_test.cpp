@@ -130,25 +130,40 @@ class DriverTest : public QObject {
     QCOMPARE(rig.game().scheduler().now(), 600);
   }
 
-  // Both ways out end the program at once and leave nothing that can run the game.
+  // Both ways out end the program and leave nothing that can run the game. During a game the
+  // close box asks what 終了 asks, and No keeps the game; between games it closes at once.
   void programEnds_data() {
     QTest::addColumn<bool>("byMenu");
-    QTest::newRow("menu 終了, Yes") << true;
-    QTest::newRow("close box") << false;
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("menu 終了, Yes") << true << true << int(QMessageBox::Yes);
+    QTest::newRow("close box during a game, Yes") << false << true << int(QMessageBox::Yes);
+    QTest::newRow("close box during a game, No") << false << true << int(QMessageBox::No);
+    QTest::newRow("close box before the first START") << false << false << int(QMessageBox::No);
   }
   void programEnds() {
     QFETCH(bool, byMenu);
+    QFETCH(bool, playing);
+    QFETCH(int, answer);
     Rig rig;
     rig.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
-    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);
-    BoxAnswerer boxes(QMessageBox::Yes);
+    if (playing) QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);
+    BoxAnswerer boxes(static_cast<QMessageBox::StandardButton>(answer));
     if (byMenu) {
       rig.quit();
     } else {
-      QVERIFY(rig.window.close());
+      QCOMPARE(rig.window.close(), !playing || answer == QMessageBox::Yes);
     }
-    QCOMPARE(boxes.answered(), byMenu ? 1 : 0);
+    QCOMPARE(boxes.answered(), playing ? 1 : 0);
+    if (answer == QMessageBox::No && playing) {
+      // Kept: the play goes on to its cards.
+      QVERIFY(!rig.game().ended());
+      QVERIFY(rig.window.isVisible());
+      rig.pass(1500);
+      QCOMPARE(rig.picture(0).bank, Picture::Bank::Face);
+      return;
+    }
     QVERIFY(rig.game().ended());
     QCOMPARE(rig.exits, 1);
     QVERIFY(!rig.window.isVisible());

@@ -315,6 +315,31 @@ class ResultTest : public QObject {
     QVERIFY(rig.game().startLocked());
   }
 
+  // 「次のゲーム」, by its key or its button: ゲーム結果 goes and the next game is dealt, as START
+  // deals it. Enter and Esc only close it (above).
+  void nextGameDealsTheNextGame_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("S") << true;
+    QTest::newRow("button") << false;
+  }
+  void nextGameDealsTheNextGame() {
+    QFETCH(bool, byKey);
+    Rig rig;
+    BoxAnswerer boxes(QMessageBox::Ok);
+    playTheLastPlay(rig, 5000);
+    QTRY_VERIFY(rig.result() != nullptr && rig.result() == QApplication::activeWindow());
+    for (int i = 0; i < 300 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);
+    QVERIFY(!rig.game().startLocked());
+    if (byKey) {
+      QTest::keyClick(rig.result(), Qt::Key_S);
+    } else {
+      rig.result()->findChild<QPushButton*>(QStringLiteral("resultNext"))->click();
+    }
+    QTRY_VERIFY(!rig.result()->isVisible());
+    QVERIFY(rig.game().startLocked());  // dealt
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&rig.window));
+  }
+
   // F2 and F1 work from ゲーム結果 as from the main window, and so do its buttons.
   void itOpensStatsAndRules() {
     Rig rig;

@@ -299,6 +299,9 @@ void ExtraWindows::showResult() {
     resultWindow_ = new ResultWindow(&window_);
     connect(resultWindow_, &ResultWindow::rulesWanted, this, &ExtraWindows::showRules);
     connect(resultWindow_, &ResultWindow::statsWanted, this, &ExtraWindows::showStats);
+    // START as the table's own key presses it: refused, as it would be, while START waits.
+    connect(resultWindow_, &ResultWindow::nextGameWanted, this,
+            [this] { window_.driver().input([this] { return window_.game().clickStart(); }); });
   }
   resultWindow_->setResult(*lastResult_);
   showPlace();

@@ -62,13 +62,22 @@ ResultWindow::ResultWindow(QWidget* owner)
 
   auto* stats = new QPushButton(QStringLiteral("成績 (F2)"), this);
   auto* rules = new QPushButton(QStringLiteral("遊び方 (F1)"), this);
+  auto* next = new QPushButton(QStringLiteral("次のゲーム (S)"), this);
   auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+  next->setObjectName(QStringLiteral("resultNext"));
   stats->setObjectName(QStringLiteral("resultStats"));
   rules->setObjectName(QStringLiteral("resultRules"));
   close->setObjectName(QStringLiteral("resultClose"));
   connect(stats, &QPushButton::clicked, this, &ResultWindow::statsWanted);
   connect(rules, &QPushButton::clicked, this, &ResultWindow::rulesWanted);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
+  // On to the next game in one step, the way the player came: closed first, so that the keys
+  // are the table's again when the deal starts.
+  const auto nextGame = [this] {
+    QWidget::close();
+    emit nextGameWanted();
+  };
+  connect(next, &QPushButton::clicked, this, nextGame);
   // The keys of the main window work here too, and Enter closes it as it closes the final
   // bonus's window.
   const auto key = [this](QKeySequence sequence, auto slot) {
@@ -76,6 +85,7 @@ ResultWindow::ResultWindow(QWidget* owner)
   };
   key(QKeySequence(Qt::Key_F2), &ResultWindow::statsWanted);
   key(QKeySequence(Qt::Key_F1), &ResultWindow::rulesWanted);
+  connect(new QShortcut(QKeySequence(Qt::Key_S), this), &QShortcut::activated, this, nextGame);
   auto* enter = new QShortcut(this);
   enter->setKeys({Qt::Key_Return, Qt::Key_Enter});
   connect(enter, &QShortcut::activated, this, &QWidget::close);
@@ -89,6 +99,7 @@ ResultWindow::ResultWindow(QWidget* owner)
   buttons->addWidget(stats);
   buttons->addWidget(rules);
   buttons->addStretch();
+  buttons->addWidget(next);
   buttons->addWidget(close);
   layout->addLayout(buttons);
   close->setFocus();

@@ -42,6 +42,8 @@ class ResultWindow : public QWidget {
  signals:
   void rulesWanted();
   void statsWanted();
+  // 「次のゲーム」: the window has closed, and the table's START is to be pressed.
+  void nextGameWanted();
 
  protected:
   // The keys go back to the main window with the window.

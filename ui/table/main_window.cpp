@@ -200,6 +200,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  // A game under way is not thrown away by a stray click on the frame: the close box asks
+  // what 終了 asks. Between games it closes at once.
+  if (game_.gameUnderway()) {
+    driver_.input([this] { return game_.chooseQuit(); });
+    event->setAccepted(game_.ended());
+    return;
+  }
   // The unload step ends the program; it cannot run while a message box is up.
   driver_.input([this] {
     game_.closeMainWindow();
