@@ -4,6 +4,7 @@
 // when the final bonus's window closes by any road, closes with Enter, Esc and Ctrl+W and
 // gives the keys back, never takes them from a play, and stays away when turned off.
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -216,6 +217,30 @@ class ResultTest : public QObject {
         rig.result()->recordText(),
         QStringLiteral("記録 B %1 は kekka.txt に書き込めませんでした（終了）").arg(number(rows[0].total())));
     QVERIFY(rig.result()->totalText().endsWith(number(rows[0].total())));
+  }
+
+  // The box that says kekka.txt could not be written gives the keys back to the final bonus's
+  // window, which the game has shown meanwhile: the player's next Enter closes it, and deals
+  // no new game.
+  void keysAfterTheErrorBoxGoToTheFinalBonus() {
+    const QString folder = dir_->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir::setCurrent(folder));
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QVERIFY(QDir().rmdir(folder));
+    QStringList boxes;
+    BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) { boxes << box.text(); });
+    rig.playToTheFinalBonus(false);
+    QVERIFY2(boxes.size() == 2 &&
+                 boxes.back().startsWith(QStringLiteral("結果ファイルに記録を書き込めませんでした")),
+             qPrintable(boxes.join(QLatin1Char('|'))));
+    QPointer<FinalBonusWindow> bonus = rig.window.port().finalBonusWindow();
+    QVERIFY(bonus != nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(bonus.data()));
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_Return);
+    QTRY_VERIFY(bonus == nullptr);
+    QVERIFY(!rig.game().startLocked());  // no game dealt
   }
 
   // Stopped at the payout limit: kekka.txt holds an A record of the bonus play, not the

@@ -1,11 +1,13 @@
 #include "qt_port.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "final_bonus_window.h"
 #include "fit_label.h"
@@ -124,7 +126,13 @@ MessageAnswer QtPort::messageBox(const MessageBox& box) {
     dialog.setDefaultButton(QMessageBox::Ok);
   }
   widenForTitle(dialog);
+  const QPointer<QWidget> hadKeys = QApplication::activeWindow();
   const int answer = dialog.exec();
+  // The keys go back to the window that had them, or to the final bonus's window when the game
+  // has shown it meanwhile: it is what the player answers next. Left to Qt, they would go to
+  // the box's parent, the table, where the next Enter is START.
+  QWidget* back = finalBonus_ != nullptr && finalBonus_->isVisible() ? finalBonus_ : hadKeys.data();
+  if (back != nullptr && back->isVisible()) back->activateWindow();
   if (box.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
