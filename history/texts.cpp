@@ -7,7 +7,12 @@
 
 namespace ayaboshi {
 
-QString number(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
+QString number(qint64 n) {
+  // The true minus sign, as 腕 and 運 have it: one sign throughout a window.
+  QString text = QLocale(QLocale::Japanese).toString(n);
+  if (n < 0) text.replace(0, 1, QChar(0x2212));
+  return text;
+}
 
 QString number(const std::optional<qint64>& n) { return n ? number(*n) : kUnknown; }
 

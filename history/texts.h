@@ -17,7 +17,7 @@ namespace ayaboshi {
 // What an unknown part of a game shows.
 inline const QString kUnknown = QStringLiteral("—");
 
-// 1,234,567
+// 1,234,567 and −1,234,567 (a true minus sign)
 QString number(qint64 n);
 // A number, or 「—」 when it is not known.
 QString number(const std::optional<qint64>& n);

@@ -614,7 +614,7 @@ class ExtrasTest : public QObject {
     rig.extras().statsAction()->trigger();  // the final-bonus window has the keys now
     StatsWindow* stats = rig.extras().statsWindow();
     QVERIFY(stats != nullptr);
-    QTRY_VERIFY(stats->lastGame()->text().contains(QLocale(QLocale::Japanese).toString(*rows[0].total())));
+    QTRY_VERIFY(stats->lastGame()->text().contains(number(rows[0].total())));
     QCOMPARE(stats->model()->rowCount(), 1);
   }
 
@@ -846,10 +846,10 @@ class ExtrasTest : public QObject {
       for (int y = 0; y < image.height(); ++y)
         QVERIFY2(image.pixel(x, y) == base, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
     }
-    // And something is drawn just inside: the labels themselves.
+    // And something is drawn just inside: the widest label itself.
     bool ink = false;
     for (int x = edge; x < edge + 20 * image.devicePixelRatio() && !ink; ++x) {
-      for (int y = 0; y < image.height() / 3 && !ink; ++y) ink = image.pixel(x, y) != base;
+      for (int y = 0; y < image.height() && !ink; ++y) ink = image.pixel(x, y) != base;
     }
     QVERIFY(ink);
   }

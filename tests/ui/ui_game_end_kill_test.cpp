@@ -3,7 +3,6 @@
 // is killed with SIGKILL, and a second start of it reads the history.
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -11,6 +10,7 @@
 
 #include "history.h"
 #include "results_file.h"
+#include "texts.h"
 
 using namespace ayaboshi;
 
@@ -78,8 +78,7 @@ class Case {
 };
 
 QString recordCell(const RecordCheck& record) {
-  return QStringLiteral("%1 %2").arg(QChar::fromLatin1(record.tag),
-                                     QLocale(QLocale::Japanese).toString(record.number));
+  return QStringLiteral("%1 %2").arg(QChar::fromLatin1(record.tag), number(record.number));
 }
 
 }  // namespace

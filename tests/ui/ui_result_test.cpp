@@ -153,7 +153,7 @@ class ResultTest : public QObject {
     QCOMPARE(kept.total(), std::optional<qint64>(record.number));
     QCOMPARE(kept.recordWritten, std::optional<bool>(true));
     QCOMPARE(result.totalText(),
-             QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
+             QStringLiteral("得点 %1 ＋ 最終ボーナス %2 ＝ %3")
                  .arg(number(kept.score), number(kept.finalBonus), number(record.number)));
     QCOMPARE(result.headlineText(), QStringLiteral("合計 %1 点").arg(number(record.number)));
     QCOMPARE(result.recordText(), QStringLiteral("kekka.txt の記録 B %1（終了）").arg(number(record.number)));

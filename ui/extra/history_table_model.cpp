@@ -35,7 +35,7 @@ int HistoryTableModel::columnCount(const QModelIndex& parent) const {
 QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const QStringList kHeaders{QStringLiteral("終了"),   QStringLiteral("記録"),
-                                    QStringLiteral("得点"),   QStringLiteral("ファイナルボーナス"),
+                                    QStringLiteral("得点"),   QStringLiteral("最終ボーナス"),
                                     QStringLiteral("合計"),   QStringLiteral("回数（ボーナス）"),
                                     QStringLiteral("腕"),     QStringLiteral("運"),
                                     QStringLiteral("正解率"), QStringLiteral("最高の役")};

@@ -109,7 +109,7 @@ void ResultWindow::setResult(const GameResult& result) {
   const GameSummary& g = result.game;
   const qint64 total = g.total();
   headline_->setText(QStringLiteral("合計 %1 点").arg(number(total)));
-  total_->setText(QStringLiteral("得点 %1 ＋ ファイナルボーナス %2 ＝ %3")
+  total_->setText(QStringLiteral("得点 %1 ＋ 最終ボーナス %2 ＝ %3")
                       .arg(number(g.score), number(g.finalBonus), number(total)));
   HistoryRow row = HistoryRow::of(g, {});
   row.recordWritten = result.recordWritten;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,6 +35,18 @@ QLabel* wrappingLabel(QWidget* parent, const QString& name) {
   return label;
 }
 
+// Cells that cut a long text at its end rather than in its middle.
+class ElidedAtTheEnd : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideRight;
+  }
+};
+
 }  // namespace
 
 StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
@@ -55,6 +68,8 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setWordWrap(false);
   table_->setTextElideMode(Qt::ElideMiddle);  // a record not written keeps both its ends
+  // A hand's name reads from its start: cut at its end, whole in its tooltip.
+  table_->setItemDelegateForColumn(HistoryTableModel::BestHand, new ElidedAtTheEnd(table_));
   table_->horizontalHeader()->setStretchLastSection(true);
   sizeColumns();
   auto* exportButton = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
@@ -156,7 +171,7 @@ void StatsWindow::showLastGame(const HistoryRow& last) {
   if (last.summaryKnown()) {
     lastGame_->setText(
         QStringLiteral(
-            "<span style=\"font-size:large\">前回のゲーム：得点 <b>%1</b> ＋ ファイナルボーナス <b>%2</b>"
+            "<span style=\"font-size:large\">前回のゲーム：得点 <b>%1</b> ＋ 最終ボーナス <b>%2</b>"
             " ＝ <b>%3</b></span>（%4）%5")
             .arg(number(last.score), number(last.finalBonus), number(last.total()),
                  recordText(last).toHtmlEscaped(), judged));
