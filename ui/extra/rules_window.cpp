@@ -187,8 +187,15 @@ QString RulesWindow::html() {
            "<tr><td><b>F1</b></td><td>遊び方（この画面）</td></tr>"
            "<tr><td><b>F2</b></td><td>成績</td></tr>"
            "<tr><td><b>H</b></td><td>ヒントを表示する／しない</td></tr>"
-           "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒント・バージョン情報）</td></tr>"
-           "<tr><td><b>Esc</b> / <b>Ctrl+W</b></td><td>遊び方・成績・バージョン情報を閉じる</td></tr>"
+           "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒントを表示・ゲーム結果を表示・"
+           "バージョン情報）</td></tr>"
+           "<tr><td>ゲーム結果を表示</td><td>ゲームが終わるたびにゲーム結果を出す／出さない（メニューで）</"
+           "td></tr>"
+           "<tr><td><b>S</b>（ゲーム結果で）</td><td>次のゲーム：ゲーム結果を閉じて START</td></tr>"
+           "<tr><td><b>Enter</b>（最終ボーナス・ゲーム結果で）</td><td>閉じる</td></tr>"
+           "<tr><td><b>Esc</b> / "
+           "<b>Ctrl+W</b></td><td>遊び方・成績・ゲーム結果・バージョン情報を閉じる</td></tr>"
+           "<tr><td>ウィンドウの ✕</td><td>ゲームの途中なら終了と同じく確かめてから閉じる</td></tr>"
            "</table>")
            .arg(bonusPlayCounts(), numberCardList(), rateList(), QString::number(kBewitchedPotSinkFactor),
                 QString::number(kFirstRepeat), number(kLongRepeat), number(kPayoutLimit),
