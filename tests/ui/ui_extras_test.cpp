@@ -306,6 +306,7 @@ class ExtrasTest : public QObject {
 
   void rightClickAnywhereOpensTheMenu() {
     Rig rig;
+    ExtraWindows& extras = rig.extras();
     QWidget* label = rig.window.widget(Widget::GameScore);
     const QStringList before = traced(rig.window);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
@@ -316,8 +317,15 @@ class ExtrasTest : public QObject {
     QCOMPARE(menu->actions().size(), 6);  // five entries and a separator
     menu->close();
     QCOMPARE(traced(rig.window), before);
-    // The menu bar keeps its one command.
-    QCOMPARE(rig.window.menuBar()->actions().size(), 1);
+    // The menu bar: 終了 first, as it was, then ゲーム and ヘルプ with the same actions.
+    const QList<QAction*> bar = rig.window.menuBar()->actions();
+    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar[0]->objectName(), QStringLiteral("syur"));
+    QCOMPARE(bar[1]->menu()->actions(),
+             (QList<QAction*>{extras.statsAction(), extras.hintAction(), extras.resultAction()}));
+    QCOMPARE(bar[2]->menu()->actions(), (QList<QAction*>{extras.rulesAction(), extras.aboutAction()}));
+    QCOMPARE(bar[1]->text(), QStringLiteral("ゲーム"));
+    QCOMPARE(bar[2]->text(), QStringLiteral("ヘルプ"));
     // The mouse resting on the table learns of the menu.
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(label, &help);

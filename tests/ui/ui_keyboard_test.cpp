@@ -145,7 +145,7 @@ class KeyboardTest : public QObject {
     QCOMPARE(rig.text(Widget::ChangeButton), QStringLiteral("Change"));
     auto* quit = rig.window.findChild<QAction*>(QStringLiteral("syur"));
     QCOMPARE(quit->text(), QStringLiteral("終了"));
-    QCOMPARE(rig.window.menuBar()->actions(), QList<QAction*>{quit});
+    QCOMPARE(rig.window.menuBar()->actions().constFirst(), quit);  // first, as it was
   }
 
   // Ctrl+Q asks like the menu command, from either window; No leaves the game running.

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -56,6 +57,9 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
       // like the game's own keys.
       a->setShortcut(key);
       a->setShortcutVisibleInContextMenu(true);
+      // Shown in the menus, taken by the shortcut below: the action's own would make the key
+      // ambiguous once the menu bar holds it.
+      a->setShortcutContext(Qt::WidgetShortcut);
       auto* shortcut = new QShortcut(key, &window_);
       connect(shortcut, &QShortcut::activated, a, &QAction::trigger);
     }
@@ -77,6 +81,19 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   // Toggled by hand in the actions above, so the checkbox only shows the setting.
   connect(hint_, &QAction::toggled, this, [this](bool) { hint_->setChecked(hintWanted()); });
   connect(result_, &QAction::toggled, this, [this](bool) { result_->setChecked(resultWanted()); });
+
+  // Where a desktop player looks for them, beside 終了, which stays first: the same actions
+  // as the right-click menu.
+  QMenu* game = window_.menuBar()->addMenu(QStringLiteral("ゲーム"));
+  game->setObjectName(QStringLiteral("gameMenu"));
+  game->addActions({stats_, hint_, result_});
+  QMenu* help = window_.menuBar()->addMenu(QStringLiteral("ヘルプ"));
+  help->setObjectName(QStringLiteral("helpMenu"));
+  help->addActions({rules_, about_});
+  connect(game, &QMenu::aboutToShow, this, [this] {
+    hint_->setChecked(hintWanted());
+    result_->setChecked(resultWanted());
+  });
 
   window_.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&window_, &QWidget::customContextMenuRequested, this,
