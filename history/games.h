@@ -64,8 +64,10 @@ struct HistoryColumn {
 };
 
 // What 成績 shows of the whole history: the counts, the known totals' ends, mean and median,
-// and the pictures: the games in the order they ended in at most the columns asked for, and the
-// known totals in ten bands of equal width from min(0, lowest) to the best.
+// the best games, and the pictures: the games in the order they ended in at most the columns asked for, and
+// the known totals in ten bands of equal width from min(0, lowest) to the best.
+inline constexpr int kBestGames = 10;
+
 struct HistoryFigures {
   int games = 0;
   int aRecords = 0;
@@ -77,6 +79,8 @@ struct HistoryFigures {
   double median = 0.0;
   QVector<HistoryColumn> columns;
   std::array<int, 10> bands{};
+  // The games of the highest totals, best first; of two equal totals the one that came first.
+  QVector<HistoryRow> bestGames;
 
   double mean() const { return known == 0 ? 0.0 : static_cast<double>(sum) / known; }
   qint64 bandLow() const { return std::min<qint64>(0, lowest); }

@@ -1,7 +1,9 @@
 // What is read of the history: every figure from the games themselves, when it is asked for.
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
@@ -83,7 +85,7 @@ bool eachGame(QSqlQuery& q, Parts parts, Take take) {
   const QString columns = parts == Parts::Whole ? QString::fromLatin1(kGameColumns)
                                                 : QString::fromLatin1(kGameColumns)
                                                       .replace(QStringLiteral("id, game_key, ended_at,"),
-                                                               QStringLiteral("0, NULL, NULL,"));
+                                                               QStringLiteral("id, NULL, NULL,"));
   if (!select(q, QStringLiteral("SELECT %1 FROM games ORDER BY ended_at, id").arg(columns))) return false;
   while (q.next()) take(rowAt(q));
   const bool ok = !q.lastError().isValid();
@@ -130,10 +132,20 @@ bool figuresInto(QSqlQuery& q, int columns, HistoryFigures& f) {
   const qint64 w = std::min<qint64>(columns, n);
   f.columns = QVector<HistoryColumn>(static_cast<qsizetype>(w));
   std::vector<qint64> totals;
+  // The best games: the highest totals, of two equal the one that came first.
+  struct Ranked {
+    qint64 total;
+    qint64 place;
+    qint64 id;
+  };
+  std::vector<Ranked> ranked;
   qint64 place = 0;
   if (!eachGame(q, Parts::ForFigures, [&](const HistoryRow& row) {
         ++(row.recordKind == 'A' ? f.aRecords : f.bRecords);
-        if (const auto total = row.total()) totals.push_back(*total);
+        if (const auto total = row.total()) {
+          totals.push_back(*total);
+          ranked.push_back({*total, place, row.id});
+        }
         if (place < n && w > 0) f.columns[static_cast<qsizetype>(place * w / n)].add(row);
         ++place;
       }))
@@ -142,6 +154,26 @@ bool figuresInto(QSqlQuery& q, int columns, HistoryFigures& f) {
   f.games = static_cast<int>(n);
   f.known = static_cast<int>(totals.size());
   for (const qint64 t : totals) f.sum += t;
+  const auto better = [](const Ranked& a, const Ranked& b) {
+    return a.total != b.total ? a.total > b.total : a.place < b.place;
+  };
+  const auto top = ranked.begin() + std::min<std::ptrdiff_t>(kBestGames, std::ssize(ranked));
+  std::partial_sort(ranked.begin(), top, ranked.end(), better);
+  if (ranked.begin() != top) {
+    QStringList ids;
+    for (auto r = ranked.begin(); r != top; ++r) ids << QString::number(r->id);
+    QHash<qint64, HistoryRow> rows;
+    if (!select(q, QStringLiteral("SELECT %1 FROM games WHERE id IN (%2)")
+                       .arg(QLatin1String(kGameColumns), ids.join(QLatin1Char(',')))))
+      return false;
+    while (q.next()) {
+      HistoryRow row = rowAt(q);
+      rows.insert(row.id, row);
+    }
+    if (q.lastError().isValid()) return false;
+    q.finish();
+    for (auto r = ranked.begin(); r != top; ++r) f.bestGames.push_back(rows.value(r->id));
+  }
   if (totals.empty()) return true;
   const auto [lowest, best] = std::minmax_element(totals.begin(), totals.end());
   f.lowest = *lowest;

@@ -441,6 +441,14 @@ HistoryFigures figuresOf(const QVector<HistoryRow>& rows, int columns) {
   }
   // Ten bands of equal width from min(0, lowest) to the best.
   for (const qint64 t : totals) ++f.bands.at(static_cast<std::size_t>(bandOf(t, f.bandLow(), f.bandWidth())));
+  // The best games: a stable sort by total keeps the earlier of two equal totals first.
+  QVector<HistoryRow> known;
+  for (const HistoryRow& r : rows) {
+    if (r.total()) known << r;
+  }
+  std::stable_sort(known.begin(), known.end(),
+                   [](const HistoryRow& a, const HistoryRow& b) { return *a.total() > *b.total(); });
+  f.bestGames = known.mid(0, kBestGames);
   return f;
 }
 
@@ -459,6 +467,12 @@ QString differenceOf(const HistoryFigures& got, const HistoryFigures& want) {
   if (got.mean() != want.mean()) return pair("mean", got.mean(), want.mean());
   if (got.median != want.median) return pair("median", got.median, want.median);
   if (got.bands != want.bands) return QStringLiteral("bands");
+  if (got.bestGames.size() != want.bestGames.size())
+    return pair("best games", got.bestGames.size(), want.bestGames.size());
+  for (qsizetype i = 0; i < got.bestGames.size(); ++i) {
+    if (got.bestGames[i].id != want.bestGames[i].id || got.bestGames[i].endedAt != want.bestGames[i].endedAt)
+      return QStringLiteral("best game %1").arg(i + 1);
+  }
   if (got.columns.size() != want.columns.size())
     return pair("columns", got.columns.size(), want.columns.size());
   for (qsizetype i = 0; i < got.columns.size(); ++i) {
@@ -921,6 +935,11 @@ class HistoryTest : public QObject {
         QStringLiteral("DELETE FROM games WHERE id = (%1 LIMIT 1)").arg(known),
         QStringLiteral("UPDATE games SET score = 88888888 WHERE id = (%1 LIMIT 1 OFFSET 10)").arg(known),
         QStringLiteral("DELETE FROM games WHERE record_kind = 'A'")};
+    // The best games' order among equal totals: the one that came first is first.
+    QTest::newRow("the best total shared by a dozen games") << QStringList{
+        QStringLiteral(
+            "UPDATE games SET score = 77777777, final_bonus = 0 WHERE id IN (%1 LIMIT 12 OFFSET 2)")
+            .arg(known)};
     QTest::newRow("every game deleted") << QStringList{QStringLiteral("DELETE FROM games")};
   }
   void overviewFollowsTheGamesInTheFile() {

@@ -797,6 +797,13 @@ class ExtrasTest : public QObject {
     QCOMPARE(cell(0, HistoryTableModel::Accuracy), QStringLiteral("90%"));
     for (const int column : {HistoryTableModel::Skill, HistoryTableModel::Luck, HistoryTableModel::Accuracy})
       QCOMPARE(cell(1, column), QStringLiteral("—"));
+    // Beside every game, the best: the highest total first, with its date.
+    QCOMPARE(stats->tables()->tabText(1), QStringLiteral("ベスト 10"));
+    HistoryTableModel* best = stats->bestModel();
+    QCOMPARE(best->rowCount(), 2);
+    QCOMPARE(best->index(0, HistoryTableModel::Total).data().toString(), QStringLiteral("987,654,321"));
+    QCOMPARE(best->index(0, HistoryTableModel::Ended).data().toString(), QStringLiteral("2026-12-14 10:00"));
+    QCOMPARE(best->index(1, HistoryTableModel::Total).data().toString(), QStringLiteral("\u221210,000,000"));
     const QString last = plainText(*stats->lastGame());
     QVERIFY2(last.contains(QStringLiteral("腕 \u221212.3")) &&
                  last.contains(QStringLiteral("運 +654,321.0")) &&

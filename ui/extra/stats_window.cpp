@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "texts.h"
 #include "widget_factory.h"
@@ -56,22 +58,30 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
       summary_(wrappingLabel(this, QStringLiteral("summary"))),
       note_(wrappingLabel(this, QStringLiteral("historyNote"))),
       chart_(new ScoreChart(this)),
+      tables_(new QTabWidget(this)),
       table_(new QTableView(this)),
       model_(new HistoryTableModel(history, this)),
+      bestTable_(new QTableView(this)),
+      bestModel_(new HistoryTableModel(history, this)),
       exportNote_(wrappingLabel(this, QStringLiteral("exportNote"))) {
   setObjectName(QStringLiteral("statsWindow"));
   setWindowTitle(QStringLiteral("成績 — ") + toQString(kAppTitle));
   note_->hide();
-  table_->setModel(model_);
-  table_->verticalHeader()->hide();
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setWordWrap(false);
-  table_->setTextElideMode(Qt::ElideMiddle);  // a record not written keeps both its ends
-  // A hand's name reads from its start: cut at its end, whole in its tooltip.
-  table_->setItemDelegateForColumn(HistoryTableModel::BestHand, new ElidedAtTheEnd(table_));
-  table_->horizontalHeader()->setStretchLastSection(true);
+  for (auto [view, model] : {std::pair{table_, model_}, std::pair{bestTable_, bestModel_}}) {
+    view->setModel(model);
+    view->verticalHeader()->hide();
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideMiddle);  // a record not written keeps both its ends
+    // A hand's name reads from its start: cut at its end, whole in its tooltip.
+    view->setItemDelegateForColumn(HistoryTableModel::BestHand, new ElidedAtTheEnd(view));
+    view->horizontalHeader()->setStretchLastSection(true);
+  }
   sizeColumns();
+  tables_->setObjectName(QStringLiteral("statsTables"));
+  tables_->addTab(table_, QStringLiteral("すべてのゲーム"));
+  tables_->addTab(bestTable_, QStringLiteral("ベスト %1").arg(kBestGames));
   auto* exportButton = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
   exportButton->setObjectName(QStringLiteral("exportCsv"));
   connect(exportButton, &QPushButton::clicked, this, &StatsWindow::exportCsv);
@@ -80,7 +90,7 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   layout->addWidget(summary_);
   layout->addWidget(note_);
   layout->addWidget(chart_, 1);
-  layout->addWidget(table_, 1);
+  layout->addWidget(tables_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(exportNote_, 1);
   buttons->addWidget(exportButton);
@@ -117,10 +127,11 @@ void StatsWindow::sizeColumns() {
   const int padding = body.horizontalAdvance(QLatin1Char('0')) * 3 / 2;
   for (int c = 0; c < HistoryTableModel::BestHand; ++c) {
     const QString header = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    table_->setColumnWidth(
-        c, std::max(body.horizontalAdvance(HistoryTableModel::widest(HistoryTableModel::Column(c))),
-                    head.horizontalAdvance(header)) +
-               padding);
+    const int width =
+        std::max(body.horizontalAdvance(HistoryTableModel::widest(HistoryTableModel::Column(c))),
+                 head.horizontalAdvance(header)) +
+        padding;
+    for (QTableView* view : {table_, bestTable_}) view->setColumnWidth(c, width);
   }
 }
 
@@ -150,6 +161,7 @@ void StatsWindow::showOverview(const HistoryRead& read) {
   const HistoryOverview overview = read.overview.value_or(HistoryOverview{});
   figures_ = overview.figures;
   model_->reset(overview.newest);
+  bestModel_->reset({overview.figures.bestGames, {}, true});
   chart_->setFigures(figures_);
   if (read.overview) {
     if (overview.newest.rows.isEmpty()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ class StatsWindow : public QWidget {
   QLabel* noteLabel() const { return note_; }
   QTableView* table() const { return table_; }
   HistoryTableModel* model() const { return model_; }
+  // The best games, in a tab beside every game.
+  QTabWidget* tables() const { return tables_; }
+  HistoryTableModel* bestModel() const { return bestModel_; }
   ScoreChart* chart() const { return chart_; }
   // Reads asked for and not come back yet.
   int readsUnderway() const { return readsUnderway_; }
@@ -52,8 +56,11 @@ class StatsWindow : public QWidget {
   QLabel* summary_;
   QLabel* note_;
   ScoreChart* chart_;
+  QTabWidget* tables_;
   QTableView* table_;
   HistoryTableModel* model_;
+  QTableView* bestTable_;
+  HistoryTableModel* bestModel_;
   QLabel* exportNote_;
 };
 
