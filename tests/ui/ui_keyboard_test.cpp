@@ -339,6 +339,10 @@ class KeyboardTest : public QObject {
                qPrintable(QStringLiteral("%1: %2 (shows %3)").arg(QLatin1String(when), name, value)));
     };
     checkSpoken("at the start");
+    // A number with no caption of its own says what it is to the mouse as well.
+    for (const Widget bare : {Widget::PlaysLeft, Widget::BonusPlaysLeft, Widget::PointsMultiplier}) {
+      if (widget == bare) QVERIFY2(target->toolTip().contains(what), qPrintable(target->toolTip()));
+    }
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     // A play up to its roulette, with a light on: most values have changed by then.
     rig.deal();

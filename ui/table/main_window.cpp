@@ -164,6 +164,10 @@ void MainWindow::nameForScreenReaders() {
         ->setToolTip(widget(cardSlot(slot))->accessibleName() +
                      QStringLiteral("をホールドする（%1 キー）").arg(slot + 1));
   }
+  // The numbers with no caption beside them say to the mouse what they are.
+  for (const Widget w : {Widget::PlaysLeft, Widget::BonusPlaysLeft, Widget::PointsMultiplier})
+    widget(w)->setToolTip(spokenName(w, QString()));
+  widget(Widget::ProgressiveRate)->setToolTip(widget(Widget::ProgressiveRate)->accessibleName());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
