@@ -16,6 +16,12 @@ QString number(qint64 n) {
 
 QString number(const std::optional<qint64>& n) { return n ? number(*n) : kUnknown; }
 
+QString expectedPoints(double points) {
+  const double tenths = std::round(points * 10.0);
+  const QString text = QLocale(QLocale::Japanese).toString(std::abs(tenths) / 10.0, 'f', 1);
+  return tenths < 0 ? QChar(0x2212) + text : text;
+}
+
 QString signedPoints(double points) {
   const QLocale jp(QLocale::Japanese);
   const double tenths = std::round(points * 10.0);

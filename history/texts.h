@@ -21,6 +21,8 @@ inline const QString kUnknown = QStringLiteral("—");
 QString number(qint64 n);
 // A number, or 「—」 when it is not known.
 QString number(const std::optional<qint64>& n);
+// Expected points to a tenth: 1,234.5, and −1,234.5 with a true minus sign.
+QString expectedPoints(double points);
 // Points of 腕 or 運 to a tenth, with their sign (a plus where the cards gave).
 QString signedPoints(double points);
 // A share of plays as a whole percentage.

@@ -184,6 +184,23 @@ class ResultTest : public QObject {
                  .arg(judged->bestHolds));
   }
 
+  // The same game's 腕 and 運 in plain words, from the same figures: the points are the best
+  // holds' expectation plus 腕 plus 運.
+  void judgementReadsAsASentence() {
+    Rig rig;
+    BoxAnswerer boxes(QMessageBox::Ok);
+    playTheLastPlay(rig, 5000);
+    QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
+    const auto& j = rig.extras().lastResult()->judged;
+    QVERIFY(j && j->plays > 0);
+    const QString reading = rig.result()->readingText();
+    QVERIFY2(reading.contains(QStringLiteral("その差 %1 点が腕です").arg(ayaboshi::signedPoints(j->skill))) &&
+                 reading.contains(QStringLiteral("実際の点は %1 点").arg(number(j->points))) &&
+                 reading.contains(QStringLiteral("差 %1 点が運です").arg(ayaboshi::signedPoints(j->luck))),
+             qPrintable(reading));
+    QCOMPARE(static_cast<double>(j->points), j->bestExpectation + j->skill + j->luck);
+  }
+
   void signedPoints_data() {
     QTest::addColumn<double>("points");
     QTest::addColumn<QString>("shown");

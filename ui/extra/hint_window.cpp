@@ -5,15 +5,14 @@
 
 #include "odds.h"
 #include "placement.h"
+#include "texts.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
 
 namespace {
 
-QString points(double value) {
-  return QLocale(QLocale::Japanese).toString(value, 'f', 1) + QStringLiteral(" 点");
-}
+QString points(double value) { return expectedPoints(value) + QStringLiteral(" 点"); }
 
 QString cardName(CardKind k, const GameState& s, int slot) {
   const FaceIndex face = s.slotFaces[static_cast<std::size_t>(slot)];

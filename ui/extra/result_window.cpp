@@ -47,7 +47,8 @@ ResultWindow::ResultWindow(QWidget* owner)
       record_(line(this, "resultRecord")),
       plays_(line(this, "resultPlays")),
       place_(line(this, "resultPlace")),
-      judged_(line(this, "resultJudged")) {
+      judged_(line(this, "resultJudged")),
+      reading_(line(this, "resultReading")) {
   setObjectName(QStringLiteral("resultWindow"));
   setWindowTitle(QStringLiteral("ゲーム結果"));
   QFont big = headline_->font();
@@ -93,7 +94,8 @@ ResultWindow::ResultWindow(QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->setContentsMargins(16, 12, 16, 12);
-  for (QLabel* label : {headline_, total_, record_, plays_, place_, judged_}) layout->addWidget(label);
+  for (QLabel* label : {headline_, total_, record_, plays_, place_, judged_, reading_})
+    layout->addWidget(label);
   layout->addSpacing(8);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(stats);
@@ -123,8 +125,18 @@ void ResultWindow::setResult(const GameResult& result) {
     judged_->setText(QStringLiteral("腕 %1　運 %2　正解率 %3（%4 回中 %5 回）")
                          .arg(signedPoints(j->skill), signedPoints(j->luck), accuracyPercent(j->accuracy()),
                               number(j->plays), number(j->bestHolds)));
+    // The same figures in one sentence: the points = the best holds' expectation + 腕 + 運.
+    reading_->setText(
+        QStringLiteral(
+            "一番よいホールドなら期待値 %1 点のところ、選んだホールドでは %2 点：その差 %3 点が腕です。\n"
+            "実際の点は %4 点：選んだホールドの期待値との差 %5 点が運です。")
+            .arg(expectedPoints(j->bestExpectation), expectedPoints(j->bestExpectation + j->skill),
+                 signedPoints(j->skill), number(j->points), signedPoints(j->luck)));
+    reading_->show();
   } else {
     judged_->setText(QStringLiteral("腕・運・正解率：判定した回がありません"));
+    reading_->clear();
+    reading_->hide();
   }
 }
 

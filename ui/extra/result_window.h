@@ -38,6 +38,8 @@ class ResultWindow : public QWidget {
   QString playsText() const { return plays_->text(); }
   QString placeText() const { return place_->text(); }
   QString judgedText() const { return judged_->text(); }
+  // What 腕 and 運 come to for this game, in one sentence; empty for a game not judged.
+  QString readingText() const { return reading_->text(); }
 
  signals:
   void rulesWanted();
@@ -56,6 +58,7 @@ class ResultWindow : public QWidget {
   QLabel* plays_;
   QLabel* place_;
   QLabel* judged_;
+  QLabel* reading_;
 };
 
 }  // namespace ayaboshi::ui
