@@ -97,14 +97,15 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   layout->addLayout(buttons);
   resize(1120, 720);  // the table whole, with room for the longest hand names
   connect(&history_, &HistoryKeeper::overviewRead, this, &StatsWindow::showOverview);
-  // A game that lands while the window is open is read with the rest: every figure comes from
-  // the file, never added up beside it.
-  connect(&history_, &HistoryKeeper::landed, this, [this] {
-    if (isVisible()) refresh();
-  });
+  // Games that land while the window is open are read with the rest, once for all that
+  // landed together: every figure comes from the file, never added up beside it.
   connect(&history_, &HistoryKeeper::saved, this, [this] {
     waiting_ = history_.waiting();  // fewer games waiting
-    if (shownOnce_) showTotals();
+    if (isVisible()) {
+      refresh();
+    } else if (shownOnce_) {
+      showTotals();
+    }
   });
   connect(&history_, &HistoryKeeper::exported, this,
           [this](const QString& file, bool ok, const QString& why) {
