@@ -222,13 +222,13 @@ void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgeme
   // A game whose record no one announced (a test rig's) is handed over all the same.
   PendingGame ended = coming_ ? std::move(*coming_) : PendingFolder::coming(game.record, {});
   coming_.reset();
-  const HistoryRow reported = HistoryRow::of(game, ended.row.endedAt);
-  ended.row.score = reported.score;
-  ended.row.finalBonus = reported.finalBonus;
-  ended.row.plays = reported.plays;
-  ended.row.bonusPlays = reported.bonusPlays;
-  ended.row.bestHand = reported.bestHand;
-  ended.row.judged = judged;
+  // The game's report, with what only the keeper knows: its key, when it ended, how the
+  // record's write went.
+  HistoryRow row = HistoryRow::of(game, ended.row.endedAt);
+  row.key = ended.row.key;
+  row.recordWritten = ended.row.recordWritten;
+  row.judged = judged;
+  ended.row = std::move(row);
   // The whole game in place of its record, for a program ended before it lands (another
   // program may hold the history a while). Not flushed: the record's own write was, and this
   // one costs the window no wait for the disk.
