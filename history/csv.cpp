@@ -41,18 +41,6 @@ QString csvLine(const HistoryRow& r) {
                   r.judged ? QString::number(r.judged->accuracy(), 'f', 4) : QString());
 }
 
-QString writeFailure(WriteError error) {
-  switch (error) {
-    case WriteError::PermissionDenied: return QStringLiteral("書き込む権限がありません。");
-    case WriteError::NoSpace: return QStringLiteral("ディスクの空き容量が足りません。");
-    case WriteError::NotAFile: return QStringLiteral("同じ名前のフォルダーがあります。");
-    case WriteError::FolderGone: return QStringLiteral("フォルダーがありません。");
-    case WriteError::Other:
-    case WriteError::None: break;
-  }
-  return QStringLiteral("ファイルを書けませんでした。");
-}
-
 }  // namespace
 
 QString csvOf(const QVector<HistoryRow>& rows) {
@@ -81,7 +69,7 @@ bool History::exportCsv(const QString& file) {
       storage::replaceFileAtomically(folder, slash == std::string::npos ? target : target.substr(slash + 1),
                                      std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
   if (error != WriteError::None) {
-    problem_ = QStringLiteral("%1 に書き出せません（%2）").arg(file, writeFailure(error));
+    problem_ = QStringLiteral("%1 に書き出せません（%2）").arg(file, writeFailureText(error));
     return false;
   }
   return true;

@@ -71,19 +71,6 @@ Reason reasonOf(const QSqlError& error) {
   }
 }
 
-// Why a folder could not be made, in the player's words.
-QString folderReasonOf(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("書き込む権限がありません。");
-    case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません。");
-    case EROFS: return QStringLiteral("読み取り専用のディスクです。");
-    case ENOTDIR:
-    case EEXIST: return QStringLiteral("同じ名前のファイルがあります。");
-    default: return QString::fromLocal8Bit(std::strerror(error));
-  }
-}
-
 QString connectionName() {
   static std::atomic<int> next{0};
   return QStringLiteral("ayaboshi-history-%1").arg(next++);
@@ -166,7 +153,7 @@ bool History::open() {
   if (const int error = storage::makeFolders(folder.toStdString()); error != 0) {
     problem_ = QStringLiteral(
                    "成績のフォルダー %1 を作れません。\n理由：%2\nその場所に書き込めるかを確かめてください。")
-                   .arg(QFile::decodeName(folder), folderReasonOf(error));
+                   .arg(QFile::decodeName(folder), folderFailureText(error));
     return false;
   }
   if (openFile()) return true;

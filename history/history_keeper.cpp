@@ -7,6 +7,8 @@
 #include <deque>
 #include <memory>
 
+#include "texts.h"
+
 namespace ayaboshi {
 
 // ---- the worker: the history's own thread ----
@@ -73,6 +75,12 @@ class HistoryWorker : public QObject {
     result.newer = history().newer();
     if (result.waiting == 0) afterUse(!result.place);
     QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result] { emit keeper->placeRead(result); });
+  }
+
+  void look() {
+    save();
+    afterUse(!history().open());
+    checkWhenIdle();
   }
 
   // The last save before the program goes: what cannot land now stays in the pending folder.
@@ -206,12 +214,15 @@ QString HistoryKeeper::path() const { return QFile::decodeName(folder_ + '/' + H
 
 void HistoryKeeper::recordComing(const GameRecord& record, const QByteArray& resultsFile) {
   coming_ = PendingFolder::coming(record, resultsFile);
-  if (pending_.keep(*coming_) || toldUnkept_) return;
+  QString why;
+  if (pending_.keep(*coming_, true, &why) || toldUnkept_) return;
   toldUnkept_ = true;
+  // Why, and what to do, as the history file's own troubles say it.
   emit problem(
-      QStringLiteral("%1 に保存待ちの成績を書けません。成績のファイルに記録される前にゲームを閉じると、"
-                     "そのゲームは成績に残りません。")
-          .arg(QFile::decodeName(pending_.path())));
+      QStringLiteral("%1 に保存待ちの成績を書けません。\n理由：%2\n"
+                     "そのフォルダーに書き込めるか、ディスクに空きがあるかを確かめてください。"
+                     "成績のファイルに記録される前にゲームを閉じると、そのゲームは成績に残りません。")
+          .arg(QFile::decodeName(pending_.path()), why));
 }
 
 void HistoryKeeper::recordWritten(bool written) {
@@ -247,6 +258,10 @@ void HistoryKeeper::handOver(PendingGame game) {
   ++waiting_;
   QMetaObject::invokeMethod(
       worker_, [worker = worker_, game = std::move(game)]() mutable { worker->take(std::move(game)); });
+}
+
+void HistoryKeeper::look() {
+  QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->look(); });
 }
 
 void HistoryKeeper::readOverview(int columns, int pageSize) {

@@ -70,6 +70,9 @@ class HistoryKeeper final : public QObject {
   void gameEnded(const GameSummary& game, std::optional<GameJudgement> judged = std::nullopt);
   // A game from elsewhere (the README's pictures), landed as it is.
   void add(const HistoryRow& row);
+  // Opens the file and checks it, to tell at once of one that is damaged, and lands the games
+  // that programs ended before theirs landed.
+  void look();
 
   // What 成績 shows (after landing the waiting games): overviewRead follows.
   void readOverview(int columns, int pageSize);

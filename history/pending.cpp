@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "texts.h"
 #include "user_files.h"
 
 namespace ayaboshi {
@@ -117,9 +118,13 @@ PendingGame PendingFolder::coming(const GameRecord& record, const QByteArray& re
   return game;
 }
 
-bool PendingFolder::keep(PendingGame& game, bool durable) {
+bool PendingFolder::keep(PendingGame& game, bool durable, QString* why) {
   if (!folder_.valid() || folder_.removed()) {
-    if (storage::makeFolders(path_.toStdString()) == 0) folder_ = storage::Folder::open(path_.toStdString());
+    if (const int made = storage::makeFolders(path_.toStdString()); made != 0) {
+      if (why != nullptr) *why = folderFailureText(made);
+      return false;
+    }
+    folder_ = storage::Folder::open(path_.toStdString());
   }
   int fd = -1;
   const QByteArray text = entryText(game);
@@ -127,7 +132,10 @@ bool PendingFolder::keep(PendingGame& game, bool durable) {
       folder_, game.name.toStdString(),
       std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
       {.keepLocked = &fd, .durable = durable});
-  if (error != WriteError::None) return false;
+  if (error != WriteError::None) {
+    if (why != nullptr) *why = writeFailureText(error);
+    return false;
+  }
   game.held = std::make_shared<storage::HeldFile>(fd);  // and the previous version's goes
   game.kept = true;
   return true;

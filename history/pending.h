@@ -40,8 +40,9 @@ class PendingFolder {
   // its own that sorts in the games' order.
   static PendingGame coming(const GameRecord& record, const QByteArray& resultsFile);
   // Writes the game's file (in place of its earlier version) and holds it; false when it could
-  // not be written. `durable`: flushed to disk before it returns (see ReplaceOptions).
-  bool keep(PendingGame& game, bool durable = true);
+  // not be written, and `why` (if given) then says why in the player's words. `durable`: flushed to disk
+  // before it returns (see ReplaceOptions).
+  bool keep(PendingGame& game, bool durable = true, QString* why = nullptr);
   // The games other programs left here, in the order they ended; `unreadable` gets each file
   // that is no game this program can read, moved aside so that it is not tried again. A game
   // whose record's fate was not known is settled from the results file it names.

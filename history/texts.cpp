@@ -1,7 +1,10 @@
 #include "texts.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "hand_table.h"
 
@@ -75,6 +78,35 @@ QList<std::pair<QString, QString>> figureLines(const HistoryFigures& f) {
 QString localTimeWithOffset(const QDateTime& at) {
   const QDateTime local = at.toLocalTime();
   return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QString withPathBreaks(QString text) {
+  static const QRegularExpression breaksAfter(QStringLiteral("([/.\\-_])"));
+  return text.replace(breaksAfter, QStringLiteral("\\1\u200B"));
+}
+
+QString writeFailureText(WriteError error) {
+  switch (error) {
+    case WriteError::PermissionDenied: return QStringLiteral("書き込む権限がありません。");
+    case WriteError::NoSpace: return QStringLiteral("ディスクの空き容量が足りません。");
+    case WriteError::NotAFile: return QStringLiteral("同じ名前のフォルダーがあります。");
+    case WriteError::FolderGone: return QStringLiteral("フォルダーがありません。");
+    case WriteError::Other:
+    case WriteError::None: break;
+  }
+  return QStringLiteral("ファイルを書けませんでした。");
+}
+
+QString folderFailureText(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません。");
+    case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません。");
+    case EROFS: return QStringLiteral("読み取り専用のディスクです。");
+    case ENOTDIR:
+    case EEXIST: return QStringLiteral("同じ名前のファイルがあります。");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+  }
 }
 
 }  // namespace ayaboshi

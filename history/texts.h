@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "games.h"
+#include "port.h"
 
 namespace ayaboshi {
 
@@ -41,6 +42,13 @@ QString accuracyText(const HistoryRow& game);
 // the known totals, and the records of each kind.
 QList<std::pair<QString, QString>> figureLines(const HistoryFigures& figures);
 
+// A text with a path in it that may break after each folder, dot and dash: a long file name
+// wraps in a narrow window rather than widen it.
+QString withPathBreaks(QString text);
+// Why a file could not be written, in the player's words.
+QString writeFailureText(WriteError error);
+// Why a folder could not be made (an errno), in the player's words.
+QString folderFailureText(int error);
 // A moment in the player's local time with its offset: 2026-12-14T15:04:05+09:00.
 QString localTimeWithOffset(const QDateTime& at);
 

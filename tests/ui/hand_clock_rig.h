@@ -40,9 +40,10 @@ struct ShownRig : HandClockRig {
 };
 
 // Plays one play that ends the game (the last bonus play of an award) with this score before
-// it, lets the final bonus's reveal run out and closes its window, as a player would. Boxes
-// need answering meanwhile.
-inline void playTheLastPlay(HandClockRig& rig, int32_t score, int16_t bonusPlaysLeft = 2) {
+// it, lets the final bonus's reveal run out and closes its window, as a player would (or
+// leaves it open). Boxes need answering meanwhile.
+inline void playTheLastPlay(HandClockRig& rig, int32_t score, int16_t bonusPlaysLeft = 2,
+                            bool closeFinalBonus = true) {
   ayaboshi::GameState& s = rig.game().mutableState();
   s.gameScore = score;
   s.bonusPlaysAwarded = 10;
@@ -56,5 +57,5 @@ inline void playTheLastPlay(HandClockRig& rig, int32_t score, int16_t bonusPlays
     rig.pass(100);
   for (int i = 0; i < 400 && rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
     rig.pass(100);
-  rig.window.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+  if (closeFinalBonus) rig.window.driver().input([&] { return rig.game().clickFinalBonusClose(); });
 }

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -44,6 +45,7 @@
 #include "final_bonus_window.h"
 #include "hand_clock_rig.h"
 #include "hint_window.h"
+#include "layout.h"
 #include "odds_command.h"
 #include "placement.h"
 #include "results_file.h"
@@ -117,6 +119,35 @@ bool moveMainFrame(Rig& rig, QPoint to) {
   if (!QTest::qWaitFor([&] { return rig.window.frameGeometry().topLeft() == to; })) return false;
   QTest::qWait(100);
   return rig.window.frameGeometry().topLeft() == to;
+}
+
+// What is wrong with where the main window's own windows stand together: each whole on the
+// screen, clear of the main window and of each other. The final bonus's window lies on the
+// table by design.
+QString crowded(const QWidget& main) {
+  const QRect area = screenArea(main);
+  QList<const QWidget*> shown;
+  for (const QWidget* w : main.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isWindow() && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+        w->objectName() !=
+            QLatin1String(ayaboshi::ui::kFinalBonusName.data(), ayaboshi::ui::kFinalBonusName.size()))
+      shown << w;
+  }
+  QString all = QStringLiteral(" (main window ") + QDebug::toString(main.frameGeometry());
+  for (const QWidget* w : shown)
+    all += QStringLiteral(", ") + w->objectName() + QDebug::toString(w->frameGeometry());
+  all += QLatin1Char(')');
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    const QRect frame = shown[i]->frameGeometry();
+    if (!area.contains(frame)) return shown[i]->objectName() + QStringLiteral(" off the screen") + all;
+    if (frame.intersects(main.frameGeometry()))
+      return shown[i]->objectName() + QStringLiteral(" over the main window") + all;
+    for (qsizetype j = 0; j < i; ++j) {
+      if (frame.intersects(shown[j]->frameGeometry()))
+        return shown[i]->objectName() + QStringLiteral(" over ") + shown[j]->objectName() + all;
+    }
+  }
+  return {};
 }
 
 // The window deals the play and waits for Change, the hint beside it.
@@ -364,6 +395,32 @@ class ExtrasTest : public QObject {
     QCOMPARE(besideFrame(owner, QSize(200, 100), area), expected);
   }
 
+  // A free place for a 200 × 100 frame beside the main window's frame (0, 0, 766 × 605), clear
+  // of the frames already there: under them at the same side, else at the next side.
+  void freePlaceBeside_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QList<QRect>>("taken");
+    QTest::addColumn<QRect>("expected");  // null: none
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect narrow(0, 0, 1024, 600);
+    QTest::newRow("nothing taken") << screen << QList<QRect>{} << QRect(774, 40, 200, 100);
+    QTest::newRow("under the one at the right")
+        << screen << QList<QRect>{QRect(774, 40, 400, 300)} << QRect(774, 348, 200, 100);
+    QTest::newRow("beside it where the screen is wide")
+        << QRect(0, 0, 1920, 1080) << QList<QRect>{QRect(774, 40, 400, 1000)} << QRect(1182, 40, 200, 100);
+    QTest::newRow("below, the right side full")
+        << screen << QList<QRect>{QRect(774, 0, 506, 1024)} << QRect(566, 613, 200, 100);
+    QTest::newRow("the short screen's strip is too narrow") << narrow << QList<QRect>{} << QRect();
+  }
+  void freePlaceBeside() {
+    QFETCH(QRect, area);
+    QFETCH(QList<QRect>, taken);
+    QFETCH(QRect, expected);
+    QCOMPARE(freeFrameBeside(QRect(0, 0, 766, 605), QSize(expected.isNull() ? 300 : 200, 100), area, taken)
+                 .value_or(QRect()),
+             expected);
+  }
+
   // Each extra window whole on the main window's screen, the main window anywhere on it; the
   // small ones clear of it where there is room. The case: the main window at x 400 of
   // a 1280-pixel screen (ctest runs this on such a screen, at 100 % and 200 %).
@@ -451,6 +508,48 @@ class ExtrasTest : public QObject {
                  qPrintable(misplaced(*shown, rig.window, true)));
     QVERIFY(shown->isVisible());
     rig.extras().setHintWanted(false);
+  }
+
+  // The windows that open by themselves never cover each other or the table, on any screen
+  // that holds the main window where the game puts it: ゲーム結果, then the next deal's ヒント,
+  // with START pressed after the final bonus's window closed or over it, and a note of the
+  // history's already beside the table. ctest runs this on 1024 × 600 and 1920 × 1080 too.
+  void windowsThatOpenTogetherKeepClear_data() {
+    QTest::addColumn<bool>("finalBonusClosed");
+    QTest::addColumn<bool>("noteFirst");
+    QTest::newRow("ゲーム結果, then ヒント") << true << false;
+    QTest::newRow("START over the final bonus") << false << false;
+    QTest::newRow("a note, then ゲーム結果 and ヒント") << true << true;
+  }
+  void windowsThatOpenTogetherKeepClear() {
+    QFETCH(bool, finalBonusClosed);
+    QFETCH(bool, noteFirst);
+    if (noteFirst) {  // a damaged history, told at start-up
+      const QString path = History::defaultPath();
+      QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+      QVERIFY(makeFirstVersionHistory(path));
+      QVERIFY(QFile::resize(path, 1024));
+    }
+    Rig rig;
+    const QRect area = screenArea(rig.window);
+    if (area.width() < 1024 || area.height() < 600) QSKIP("a screen smaller than the game's least");
+    BoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(moveMainFrame(rig, area.topLeft()));
+    if (noteFirst)
+      QTRY_VERIFY(rig.extras().historyNote() != nullptr && rig.extras().historyNote()->isVisible());
+    rig.extras().setHintWanted(true);
+    const auto remembered = qScopeGuard([&] { rig.extras().setHintWanted(false); });
+    playTheLastPlay(rig, 5000, 2, finalBonusClosed);
+    if (finalBonusClosed)
+      QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
+    rig.window.driver().input([&] { return rig.game().clickStart(); });
+    rig.pass(1500);
+    QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
+    QTRY_VERIFY(rig.extras().hintWindow() != nullptr && rig.extras().hintWindow()->isVisible());
+    QTRY_VERIFY2(crowded(rig.window).isEmpty(), qPrintable(crowded(rig.window)));
+    // Read whole: 「合計 … 点」 is not cut.
+    QLabel* headline = rig.extras().resultWindow()->findChild<QLabel*>(QStringLiteral("resultHeadline"));
+    QVERIFY(headline->width() >= headline->sizeHint().width() || headline->wordWrap());
   }
 
   void extraWindowsCloseWithEscAndCtrlW_data() {
@@ -707,20 +806,24 @@ class ExtrasTest : public QObject {
   }
 
   // A history the game cannot use: the game ends as always and the player hears of it once,
-  // in a note beside the table that takes neither the keys nor the game's time (no box), or in
-  // 成績 when it is open. A folder that cannot be made leaves the game without a history, and
-  // 成績 says why; a damaged file is moved aside, the word says where, and the game lands in a
-  // fresh one.
+  // with why and what to do, and never in a box that takes the keys or the game's time: a
+  // damaged file found at start-up in a note beside the table at once; what goes wrong as a
+  // game ends in its ゲーム結果 (or a note, with ゲーム結果 turned off); in 成績 when it is
+  // open. A folder that cannot be made leaves the game without a history, and 成績 says why; a
+  // damaged file is moved aside, the word says where, and the game lands in a fresh one.
   void toldOnceOfAHistoryItCannotUse_data() {
     QTest::addColumn<bool>("damaged");
     QTest::addColumn<bool>("statsOpen");
-    QTest::newRow("folder cannot be made") << false << false;
-    QTest::newRow("damaged file") << true << false;
-    QTest::newRow("damaged file, found by 成績") << true << true;
+    QTest::addColumn<bool>("resultShown");
+    QTest::newRow("folder cannot be made, in ゲーム結果") << false << false << true;
+    QTest::newRow("folder cannot be made, in a note") << false << false << false;
+    QTest::newRow("damaged file, at start-up") << true << false << true;
+    QTest::newRow("damaged file, found by 成績") << true << true << true;
   }
   void toldOnceOfAHistoryItCannotUse() {
     QFETCH(bool, damaged);
     QFETCH(bool, statsOpen);
+    QFETCH(bool, resultShown);
     const QString path = History::defaultPath();
     const QString folder = QFileInfo(path).absolutePath();
     QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
@@ -736,9 +839,17 @@ class ExtrasTest : public QObject {
     }
     QStringList boxes;
     Rig rig;
+    rig.extras().setResultWanted(resultShown);
+    const auto remembered = qScopeGuard([&] { rig.extras().setResultWanted(true); });
     BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) {
       if (box.text().contains(QStringLiteral("成績"))) boxes << box.text();  // not the game's over box
     });
+    const auto noteSays = [&] {
+      NoteWindow* note = rig.extras().historyNote();
+      return note != nullptr && note->isVisible()
+                 ? QTextDocumentFragment::fromHtml(note->text()).toPlainText().remove(QChar(0x200B))
+                 : QString();
+    };
     if (statsOpen) {
       rig.extras().showStats();
       StatsWindow* stats = rig.extras().statsWindow();
@@ -746,18 +857,33 @@ class ExtrasTest : public QObject {
       QVERIFY2(plainText(*stats->noteLabel()).contains(expected), qPrintable(plainText(*stats->noteLabel())));
       QVERIFY(rig.extras().historyNote() == nullptr);
       stats->close();
+    } else if (damaged) {
+      QTRY_VERIFY(!noteSays().isEmpty());
+      QVERIFY2(noteSays().contains(expected), qPrintable(noteSays()));
+      QVERIFY(rig.extras().historyNote()->testAttribute(Qt::WA_ShowWithoutActivating));
+      rig.extras().historyNote()->hide();
     }
     playTheLastPlay(rig, 5000);
-    if (!statsOpen) {
-      QTRY_VERIFY(rig.extras().historyNote() != nullptr && rig.extras().historyNote()->isVisible());
-      QVERIFY2(rig.extras().historyNote()->text().contains(expected),
-               qPrintable(rig.extras().historyNote()->text()));
-      QVERIFY(rig.extras().historyNote()->testAttribute(Qt::WA_ShowWithoutActivating));
+    if (!damaged && resultShown) {
+      QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
+      const QString said = rig.extras().resultWindow()->noteText().remove(QChar(0x200B));
+      QVERIFY2(said.contains(expected), qPrintable(said));
+      QVERIFY2(said.contains(QStringLiteral("理由：")) && said.contains(QStringLiteral("確かめてください")),
+               qPrintable(said));
+      QCOMPARE(noteSays(), QString());
+      rig.extras().resultWindow()->close();
+    } else if (!damaged) {
+      QTRY_VERIFY(!noteSays().isEmpty());
+      QVERIFY2(noteSays().contains(expected), qPrintable(noteSays()));
       rig.extras().historyNote()->hide();
     }
     playTheLastPlay(rig, 7000);
     rig.pass(100);
-    QVERIFY(rig.extras().historyNote() == nullptr || !rig.extras().historyNote()->isVisible());
+    QCOMPARE(noteSays(), QString());
+    if (resultShown) {
+      QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
+      QCOMPARE(rig.extras().resultWindow()->noteText(), QString());
+    }
     QCOMPARE(boxes, QStringList());
     rig.extras().statsAction()->trigger();
     if (damaged) {

@@ -20,6 +20,7 @@
 #include "rules_window.h"
 #include "settings_file.h"
 #include "stats_window.h"
+#include "texts.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
@@ -101,6 +102,7 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
   window_.port().setResultsWriteListener(
       [this](const GameRecord& record) {
+        recordComing_ = true;  // what the keeper says now is for this game's ゲーム結果
         history().recordComing(record,
                                QFile::encodeName(QString::fromStdString(window_.port().resultsFilePath())));
       },
@@ -130,6 +132,11 @@ void ExtraWindows::watchTheTable() {
   // Where the mouse rests on the table, it learns of the menu.
   window_.centralWidget()->setToolTip(
       QStringLiteral("右クリックでメニュー：遊び方（F1）・成績（F2）・ヒント（H）・バージョン情報"));
+  // A history damaged since the last start is told now, not when the first game ends; a
+  // player with no history yet has nothing to open.
+  QTimer::singleShot(0, this, [this] {
+    if (QFile::exists(History::defaultPath())) history().look();
+  });
   tip_ = new FirstStartTip(
       window_, [] { return SettingsFile().boolValue(kTipGroup, kTipKey).value_or(false); },
       [] { SettingsFile().setBoolValue(kTipGroup, kTipKey, true); });
@@ -137,7 +144,7 @@ void ExtraWindows::watchTheTable() {
 
 // Each of the player's windows: wholly on the main window's screen whenever it is asked for,
 // and gone with Esc or Ctrl+W like any window of the desktop.
-void ExtraWindows::prepare(QWidget& extra, bool beside) {
+void ExtraWindows::prepare(QWidget& extra, bool beside, const std::function<void(int)>& narrowTo) {
   static const char* const kKeys = "ayaboshiCloseKeys";
   if (!extra.property(kKeys).toBool()) {
     extra.setProperty(kKeys, true);
@@ -146,7 +153,7 @@ void ExtraWindows::prepare(QWidget& extra, bool beside) {
     connect(keys, &QShortcut::activated, &extra, &QWidget::close);
   }
   if (beside) {
-    placeBeside(extra, window_);
+    placeBeside(extra, window_, narrowTo);
   } else {
     keepOnOwnersScreen(extra, window_);
   }
@@ -184,6 +191,8 @@ HistoryKeeper& ExtraWindows::history() {
 }
 
 void ExtraWindows::showRules() {
+  // Its key table says all the tip said, and more: the tip goes rather than lie under it.
+  if (tip_ != nullptr) tip_->close();
   if (rulesWindow_ == nullptr) rulesWindow_ = new RulesWindow(&window_);
   prepare(*rulesWindow_);
   rulesWindow_->show();
@@ -301,6 +310,7 @@ void ExtraWindows::gameEnded(const GameSummary& game) {
   recordWritten_.reset();
   lastPlace_.reset();
   resultDue_ = true;
+  recordComing_ = false;
   // A game of which the window judged no play has no judgement to keep.
   const bool judged = lastResult_->judged && lastResult_->judged->plays > 0;
   history().gameEnded(game, judged ? lastResult_->judged : std::nullopt);
@@ -321,9 +331,17 @@ void ExtraWindows::showResult() {
             [this] { window_.driver().input([this] { return window_.game().clickStart(); }); });
   }
   resultWindow_->setResult(*lastResult_);
+  // What befell the history at this game's end, or a note of it still beside the table, is
+  // told here, not in a window of its own beside this one.
+  if (historyNote_ != nullptr && historyNote_->isVisible()) {
+    historyNote_->hide();
+    if (resultNote_.isEmpty()) resultNote_ = notedProblem_;
+  }
+  resultWindow_->setNote(resultNote_);
+  resultNote_.clear();
   showPlace();
-  resultWindow_->adjustSize();
-  prepare(*resultWindow_, true);
+  resultWindow_->narrowTo(0);
+  prepare(*resultWindow_, true, [this](int width) { resultWindow_->narrowTo(width); });
   // A START meanwhile (the final bonus's window also goes with the next deal): the keys are
   // the play's.
   showInFront(*resultWindow_, !window_.game().startLocked());
@@ -350,18 +368,31 @@ void ExtraWindows::setResultWanted(bool wanted) {
 void ExtraWindows::tell(const QString& problem) {
   if (problem.isEmpty()) return;
   // Where the player looks at the history, it says so there; else a note beside the table
-  // says it once, without taking the keys or stopping the game.
+  // says it once, without taking the keys or stopping the game; at a game's end ゲーム結果,
+  // which is about to open or is open, says it.
   if (statsWindow_ != nullptr && statsWindow_->isVisible()) {
     statsWindow_->tell(problem);
     return;
   }
   if (told_) return;
   told_ = true;
+  if ((resultDue_ || recordComing_) && resultWanted()) {
+    resultNote_ = problem;
+    return;
+  }
+  if (resultWindow_ != nullptr && resultWindow_->isVisible()) {
+    resultWindow_->setNote(problem);
+    resultWindow_->narrowTo(0);
+    placeBeside(*resultWindow_, window_, [this](int width) { resultWindow_->narrowTo(width); });
+    return;
+  }
   if (historyNote_ == nullptr)
     historyNote_ = new NoteWindow(&window_, QStringLiteral("historyNote"), QStringLiteral("成績の記録"));
-  historyNote_->showText(QStringLiteral("<b>成績の記録について</b><br>%1<br>ゲームはこのまま続けられます。")
-                             .arg(problem.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
-                         kHistoryNoteMs);
+  notedProblem_ = problem;
+  historyNote_->showText(
+      QStringLiteral("<b>成績の記録について</b><br>%1<br>ゲームはこのまま続けられます。")
+          .arg(withPathBreaks(problem.toHtmlEscaped()).replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+      kHistoryNoteMs);
 }
 
 }  // namespace ayaboshi::ui

@@ -75,8 +75,8 @@ class ExtraWindows : public QObject {
   void watchTheTable();
   void toggleHint();
   bool waitingForChange();
-  // Beside the main window rather than over it.
-  void prepare(QWidget& extra, bool beside = false);
+  // Beside the main window rather than over it, narrowed by `narrowTo` where there is no room.
+  void prepare(QWidget& extra, bool beside = false, const std::function<void(int)>& narrowTo = {});
   void showPlace();
 
   MainWindow& window_;
@@ -104,8 +104,11 @@ class ExtraWindows : public QObject {
   std::optional<bool> recordWritten_;  // the last write of the results file
   std::optional<GameResult> lastResult_;
   std::optional<HistoryPlaceRead> lastPlace_;
-  bool resultDue_ = false;  // a game ended and its final-bonus window has not closed yet
+  bool resultDue_ = false;     // a game ended and its final-bonus window has not closed yet
+  bool recordComing_ = false;  // a game's record is on its way to the results file
   bool told_ = false;
+  QString resultNote_;    // what the history's keeper said as the last game ended, for ゲーム結果
+  QString notedProblem_;  // what the history's note says
 };
 
 }  // namespace ayaboshi::ui

@@ -31,7 +31,7 @@ NoteWindow::NoteWindow(QWidget* owner, const QString& name, const QString& title
 
 void NoteWindow::showText(const QString& text, int ms) {
   label_->setText(text);
-  adjustSize();
+  fitToWidth(*this, 0);
   follow();
   show();
   raise();
@@ -43,7 +43,9 @@ void NoteWindow::showText(const QString& text, int ms) {
 }
 
 void NoteWindow::follow() {
-  if (parentWidget() != nullptr) placeBeside(*this, *parentWidget());
+  // A long note (a path, a reason) wraps where the screen has no room for it on one line.
+  if (parentWidget() != nullptr)
+    placeBeside(*this, *parentWidget(), [this](int width) { fitToWidth(*this, width); });
 }
 
 }  // namespace ayaboshi::ui

@@ -1,13 +1,13 @@
 #include "result_window.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "placement.h"
 #include "texts.h"
 #include "widget_factory.h"
 
@@ -48,7 +48,9 @@ ResultWindow::ResultWindow(QWidget* owner)
       plays_(line(this, "resultPlays")),
       place_(line(this, "resultPlace")),
       judged_(line(this, "resultJudged")),
-      reading_(line(this, "resultReading")) {
+      reading_(line(this, "resultReading")),
+      note_(line(this, "resultNote")),
+      buttons_(new QGridLayout) {
   setObjectName(QStringLiteral("resultWindow"));
   setWindowTitle(QStringLiteral("ゲーム結果"));
   QFont big = headline_->font();
@@ -94,17 +96,40 @@ ResultWindow::ResultWindow(QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->setContentsMargins(16, 12, 16, 12);
-  for (QLabel* label : {headline_, total_, record_, plays_, place_, judged_, reading_})
+  for (QLabel* label : {headline_, total_, record_, plays_, place_, judged_, reading_, note_})
     layout->addWidget(label);
+  note_->hide();
   layout->addSpacing(8);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(stats);
-  buttons->addWidget(rules);
-  buttons->addStretch();
-  buttons->addWidget(next);
-  buttons->addWidget(close);
-  layout->addLayout(buttons);
+  for (QPushButton* button : {stats, rules, next, close}) buttons_->addWidget(button, 0, buttons_->count());
+  layout->addLayout(buttons_);
+  narrowTo(0);
   close->setFocus();
+}
+
+void ResultWindow::narrowTo(int width) {
+  // One row, the close buttons at the right; two rows where the window is narrow.
+  QList<QWidget*> buttons;
+  while (QLayoutItem* item = buttons_->takeAt(0)) {
+    if (item->widget() != nullptr) buttons << item->widget();
+    delete item;
+  }
+  const bool narrow = width > 0;
+  for (int i = 0; i < buttons.size(); ++i) {
+    if (narrow) {
+      buttons_->addWidget(buttons[i], i / 2, i % 2);
+    } else {
+      buttons_->addWidget(buttons[i], 0, i < 2 ? i : i + 1);
+    }
+  }
+  for (int column = 0; column < 5; ++column)
+    buttons_->setColumnStretch(column, !narrow && column == 2 ? 1 : 0);
+  fitToWidth(*this, width);
+}
+
+void ResultWindow::setNote(const QString& note) {
+  note_->setText(note.isEmpty() ? QString()
+                                : QStringLiteral("成績の記録について：\n%1").arg(withPathBreaks(note)));
+  note_->setVisible(!note.isEmpty());
 }
 
 void ResultWindow::setResult(const GameResult& result) {

@@ -4,6 +4,7 @@
 // holds cost and the cards gave. It takes the keys only when no play runs.
 #pragma once
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QWidget>
 #include <optional>
@@ -31,6 +32,12 @@ class ResultWindow : public QWidget {
   // The total's place in the history, once read; the line waits until then.
   void setPlace(const HistoryPlaceRead& read);
 
+  // What went wrong with the history meanwhile, shown under the lines (empty: nothing).
+  void setNote(const QString& note);
+  // Laid out `width` wide, the lines wrapped and the buttons in two rows; at its own size for
+  // width <= 0.
+  void narrowTo(int width);
+
   // The lines as shown, for the player and for tests.
   QString headlineText() const { return headline_->text(); }
   QString totalText() const { return total_->text(); }
@@ -40,6 +47,7 @@ class ResultWindow : public QWidget {
   QString judgedText() const { return judged_->text(); }
   // What 腕 and 運 come to for this game, in one sentence; empty for a game not judged.
   QString readingText() const { return reading_->text(); }
+  QString noteText() const { return note_->isHidden() ? QString() : note_->text(); }
 
  signals:
   void rulesWanted();
@@ -59,6 +67,8 @@ class ResultWindow : public QWidget {
   QLabel* place_;
   QLabel* judged_;
   QLabel* reading_;
+  QLabel* note_;
+  QGridLayout* buttons_;
 };
 
 }  // namespace ayaboshi::ui
