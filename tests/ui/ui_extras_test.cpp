@@ -612,12 +612,14 @@ class ExtrasTest : public QObject {
   }
 
   // The first start names the keys and the menu beside the table, without taking the keys or
-  // changing a widget, and the note goes at the first START or click; later starts show none.
+  // changing a widget, and the note goes at the first START or click, or when 遊び方 opens
+  // (which says it all, and would lie over it); later starts show none.
   void firstStartNamesTheKeysOnce_data() {
     QTest::addColumn<int>("how");
     QTest::newRow("START clicked") << 0;
     QTest::newRow("S pressed") << 1;
     QTest::newRow("the table clicked") << 2;
+    QTest::newRow("F1 pressed") << 3;
   }
   void firstStartNamesTheKeysOnce() {
     QFETCH(int, how);
@@ -635,9 +637,11 @@ class ExtrasTest : public QObject {
       switch (how) {
         case 0: QTest::mouseClick(rig.window.widget(Widget::StartButton), Qt::LeftButton); break;
         case 1: QTest::keyClick(&rig.window, Qt::Key_S); break;
-        default: QTest::mouseClick(rig.window.widget(Widget::GameScore), Qt::LeftButton); break;
+        case 2: QTest::mouseClick(rig.window.widget(Widget::GameScore), Qt::LeftButton); break;
+        default: QTest::keyClick(&rig.window, Qt::Key_F1); break;
       }
-      QVERIFY(how == 2 || rig.game().startLocked());
+      QVERIFY(how >= 2 || rig.game().startLocked());
+      if (how == 3) QVERIFY(rig.extras().rulesWindow() != nullptr && rig.extras().rulesWindow()->isVisible());
       QTRY_VERIFY(tip == nullptr || !tip->isVisible());
     }
     Rig next;
