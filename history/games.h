@@ -90,22 +90,27 @@ struct HistoryFigures {
 // The band of a total: how many of the boundaries low + k × width (k = 1 … 9) it reaches.
 int bandOf(qint64 total, qint64 low, double width);
 
-// Where a page of games newest first ends: the next page starts after it.
-struct HistoryCursor {
-  QString endedAt;  // as the file has it; empty: before the newest game
-  qint64 id = 0;
+// What 成績's table orders the games by: one of its columns, either way. Games whose value there
+// is not known come last whichever the way; games of the same value go by id, the same way, so
+// that every game has one place.
+enum class HistoryOrder { Ended, Record, Score, FinalBonus, Total, Plays, Skill, Luck, Accuracy, BestHand };
+
+struct HistorySort {
+  HistoryOrder by = HistoryOrder::Ended;
+  bool descending = true;  // newest first
+  bool operator==(const HistorySort&) const = default;
 };
 
+// Games from one place of an order, and how many games the file held when they were read.
 struct HistoryPage {
-  QVector<HistoryRow> rows;  // newest first
-  HistoryCursor next;
-  bool end = false;  // no older game
+  QVector<HistoryRow> rows;
+  int games = 0;
 };
 
 // What 成績 shows first: the figures and the newest games, of one moment of the file.
 struct HistoryOverview {
   HistoryFigures figures;
-  HistoryPage newest;
+  QVector<HistoryRow> newest;  // newest first
 };
 
 // A total's place among the games whose total is known: 1 + the games above it; games that

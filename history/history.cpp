@@ -120,6 +120,7 @@ void History::close() {
     QSqlDatabase::removeDatabase(connection_);
   }
   open_ = false;
+  order_.reset();
 }
 
 void History::failed(const QString& what, const QSqlError& error) {
@@ -337,6 +338,7 @@ void History::moveAside() {
 
 bool History::add(const HistoryRow& row, qint64* id) {
   busy_ = false;
+  order_.reset();  // data_version does not move with this connection's own writes
   if (!check()) return false;
   const auto insert = [&] {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 #include "games.h"
 #include "schema.h"
@@ -69,11 +70,11 @@ class History final {
   // ---- reads (reads.cpp): nothing when the file could not be read ----
   // Every game in the order they ended.
   std::optional<QVector<HistoryRow>> read();
-  // The figures with the pictures in at most `columns` columns, and the newest `pageSize`
+  // The figures with the pictures in at most `columns` columns, and the newest `newest`
   // games, from one moment of the file.
-  std::optional<HistoryOverview> overview(int columns, int pageSize);
-  // Up to `count` games older than `after`, newest first.
-  std::optional<HistoryPage> page(const HistoryCursor& after, int count);
+  std::optional<HistoryOverview> overview(int columns, int newest);
+  // Up to `count` games from place `first` (0 the first) of every game in this order.
+  std::optional<HistoryPage> page(const HistorySort& sort, int first, int count);
   // Where a game of this total stands among the games kept.
   std::optional<HistoryPlace> place(qint64 total);
 
@@ -102,8 +103,20 @@ class History final {
   void moveAside();
   void close();
 
+  // The ids of every game in the order last paged, of one state of the file: each page of it is
+  // then read by place, without sorting every game again. It is of the state `version` (PRAGMA
+  // data_version, which moves with another connection's writes) and goes with this
+  // connection's own writes and with the connection.
+  struct HeldOrder {
+    HistorySort sort;
+    qint64 version = 0;
+    std::vector<qint64> ids;
+  };
+  bool holdOrder(QSqlQuery& q, const HistorySort& sort);
+
   QByteArray path_;
   int busyTimeout_;
+  std::optional<HeldOrder> order_;
   QString connection_;
   bool open_ = false;
   bool checked_ = false;

@@ -34,23 +34,24 @@ class HistoryWorker : public QObject {
     if (!retry_->isActive()) save();
   }
 
-  void overview(int columns, int pageSize) {
+  void overview(int columns, int newest) {
     save();
     HistoryRead result;
-    result.overview = history().overview(columns, pageSize);
+    result.overview = history().overview(columns, newest);
     result.problem = history().problem();
     result.busy = history().busy();
     result.waiting = static_cast<int>(queue_.size());
-    afterUse(!result.overview);
+    // A read that fails says why in its own answer, which 成績 shows: told of as well, the
+    // player would read it twice.
+    afterUse(false);
     QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result] { emit keeper->overviewRead(result); });
     checkWhenIdle();
   }
 
-  void page(const HistoryCursor& after, int count) {
-    const std::optional<HistoryPage> page = history().page(after, count);
+  void page(const HistoryPageAsk& ask) {
+    const std::optional<HistoryPage> page = history().page(ask.sort, ask.first, ask.count);
     afterUse(!page);
-    QMetaObject::invokeMethod(keeper_,
-                              [keeper = keeper_, after, page] { emit keeper->pageRead(after, page); });
+    QMetaObject::invokeMethod(keeper_, [keeper = keeper_, ask, page] { emit keeper->pageRead(ask, page); });
     checkWhenIdle();
   }
 
@@ -264,13 +265,13 @@ void HistoryKeeper::look() {
   QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->look(); });
 }
 
-void HistoryKeeper::readOverview(int columns, int pageSize) {
+void HistoryKeeper::readOverview(int columns, int newest) {
   QMetaObject::invokeMethod(worker_,
-                            [worker = worker_, columns, pageSize] { worker->overview(columns, pageSize); });
+                            [worker = worker_, columns, newest] { worker->overview(columns, newest); });
 }
 
-void HistoryKeeper::readPage(const HistoryCursor& after, int count) {
-  QMetaObject::invokeMethod(worker_, [worker = worker_, after, count] { worker->page(after, count); });
+void HistoryKeeper::readPage(const HistoryPageAsk& ask) {
+  QMetaObject::invokeMethod(worker_, [worker = worker_, ask] { worker->page(ask); });
 }
 
 void HistoryKeeper::exportCsv(const QString& file) {

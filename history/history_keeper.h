@@ -40,6 +40,15 @@ struct HistoryPlaceRead {
   int waiting = 0;                    // games handed in and not in the file yet
 };
 
+// A page of 成績's table as asked of the keeper: which games, and the asker's mark to know
+// its answers by.
+struct HistoryPageAsk {
+  HistorySort sort;
+  int first = 0;
+  int count = 0;
+  quint64 mark = 0;
+};
+
 struct HistoryKeeperOptions {
   int busyTimeout = History::kBusyTimeout;  // ms
   int retryInterval = 2000;                 // ms between tries while the file is held
@@ -74,10 +83,11 @@ class HistoryKeeper final : public QObject {
   // that programs ended before theirs landed.
   void look();
 
-  // What 成績 shows (after landing the waiting games): overviewRead follows.
-  void readOverview(int columns, int pageSize);
-  // The games older than `after`, newest first: pageRead follows.
-  void readPage(const HistoryCursor& after, int count);
+  // What 成績 shows (after landing the waiting games), with its newest games: overviewRead
+  // follows.
+  void readOverview(int columns, int newest);
+  // A page of the games in an order: pageRead follows.
+  void readPage(const HistoryPageAsk& ask);
   // Writes every game as CSV to file: exported follows. An existing file is replaced only by a
   // complete export.
   void exportCsv(const QString& file);
@@ -89,7 +99,8 @@ class HistoryKeeper final : public QObject {
 
  signals:
   void overviewRead(const ayaboshi::HistoryRead& read);
-  void pageRead(const ayaboshi::HistoryCursor& after, const std::optional<ayaboshi::HistoryPage>& page);
+  // The page asked for; none when the history could not be read.
+  void pageRead(const ayaboshi::HistoryPageAsk& ask, const std::optional<ayaboshi::HistoryPage>& page);
   void exported(const QString& file, bool ok, const QString& problem);
   void placeRead(const ayaboshi::HistoryPlaceRead& read);
   // Games landed in the history.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "hand_table.h"
 #include "history.h"
 
 namespace ayaboshi {
@@ -93,31 +94,118 @@ bool eachGame(QSqlQuery& q, Parts parts, Take take) {
   return ok;
 }
 
-bool pageInto(QSqlQuery& q, const HistoryCursor& after, int count, HistoryPage& page) {
-  const QString columns = QLatin1String(kGameColumns);
-  // One more than asked: whether an older game is left comes with the page.
-  const bool ok =
-      after.endedAt.isEmpty()
-          ? select(
-                q,
-                QStringLiteral("SELECT %1 FROM games ORDER BY ended_at DESC, id DESC LIMIT ?").arg(columns),
-                {count + 1})
-          : select(q,
-                   QStringLiteral("SELECT %1 FROM games WHERE (ended_at, id) < (?, ?)"
-                                  " ORDER BY ended_at DESC, id DESC LIMIT ?")
-                       .arg(columns),
-                   {after.endedAt, after.id, count + 1});
-  if (!ok) return false;
-  page = HistoryPage{};
-  page.next = after;
-  while (q.next()) {
-    if (page.rows.size() == count) break;
-    page.rows.push_back(rowAt(q));
-    page.next = {q.value(2).toString(), page.rows.back().id};
+// What the games are ordered by, as SQL that gives them exactly the order of HistoryRow's own
+// values as rowAt() reads them: by the value, the games whose value is not known last
+// whichever the way, then by id.
+QString orderBy(const HistorySort& sort) {
+  const auto whole = [](const char* column) {
+    return QStringLiteral("typeof(%1) = 'integer'").arg(QLatin1String(column));
+  };
+  const auto small = [&](const char* column) {
+    return QStringLiteral("%1 AND %2 BETWEEN %3 AND %4")
+        .arg(whole(column), QLatin1String(column))
+        .arg(std::numeric_limits<int32_t>::min())
+        .arg(std::numeric_limits<int32_t>::max());
+  };
+  const auto number = [](const char* column) {
+    return QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(QLatin1String(column));
+  };
+  // judgementAt's six columns, each of its kind.
+  const QStringList judged{small("judged_plays"),      small("best_holds"), whole("judged_points"),
+                           number("best_expectation"), number("skill"),     number("luck")};
+  QStringList known;
+  QStringList by;
+  switch (sort.by) {
+    case HistoryOrder::Ended: by = QStringList{QStringLiteral("ended_at")}; break;
+    case HistoryOrder::Record:
+      known = QStringList{whole("record_value")};
+      by = QStringList{QStringLiteral("record_kind"), QStringLiteral("record_value")};
+      break;
+    case HistoryOrder::Score:
+      known = QStringList{whole("score")};
+      by = QStringList{QStringLiteral("score")};
+      break;
+    case HistoryOrder::FinalBonus:
+      known = QStringList{whole("final_bonus")};
+      by = QStringList{QStringLiteral("final_bonus")};
+      break;
+    case HistoryOrder::Total:
+      known = QStringList{whole("score"), whole("final_bonus")};
+      // gameTotal: SQLite turns a sum past 64 bits into a real number, which the ends hold too.
+      by = QStringList{QStringLiteral("max(%1, min(%2, score + final_bonus))")
+                           .arg(std::numeric_limits<int32_t>::min())
+                           .arg(std::numeric_limits<int32_t>::max())};
+      break;
+    case HistoryOrder::Plays:
+      known = QStringList{whole("plays"), whole("bonus_plays")};
+      by = QStringList{QStringLiteral("plays"), QStringLiteral("bonus_plays")};
+      break;
+    case HistoryOrder::Skill:
+      known = judged;
+      by = QStringList{QStringLiteral("skill")};
+      break;
+    case HistoryOrder::Luck:
+      known = judged;
+      by = QStringList{QStringLiteral("luck")};
+      break;
+    case HistoryOrder::Accuracy:
+      known = judged;
+      // GameJudgement::accuracy(), in the same double arithmetic.
+      by = QStringList{QStringLiteral(
+          "CASE judged_plays WHEN 0 THEN 1.0 ELSE CAST(best_holds AS REAL) / judged_plays END")};
+      break;
+    case HistoryOrder::BestHand:
+      known = QStringList{QStringLiteral("%1 AND best_hand BETWEEN 1 AND %2")
+                              .arg(whole("best_hand"))
+                              .arg(rankNumber(HandRank::NoHand))};
+      by = QStringList{QStringLiteral("-best_hand")};  // the better hand has the lower number
+      break;
   }
-  page.end = page.rows.size() < count || !q.isValid();
+  const QString way = sort.descending ? QStringLiteral(" DESC") : QString();
+  QStringList terms;
+  // An unknown value is none at all: such games come after the rest, by id alone, whatever
+  // their columns hold.
+  for (const QString& b : by) {
+    terms << (known.isEmpty() ? b + way
+                              : QStringLiteral("CASE WHEN %1 THEN %2 END%3 NULLS LAST")
+                                    .arg(known.join(QStringLiteral(" AND ")), b, way));
+  }
+  terms << QStringLiteral("id") + way;
+  return terms.join(QStringLiteral(", "));
+}
+
+bool newestInto(QSqlQuery& q, int count, QVector<HistoryRow>& rows) {
+  if (!select(q,
+              QStringLiteral("SELECT %1 FROM games ORDER BY %2 LIMIT ?")
+                  .arg(QLatin1String(kGameColumns), orderBy(HistorySort{})),
+              {count}))
+    return false;
+  while (q.next()) rows.push_back(rowAt(q));
   if (q.lastError().isValid()) return false;
   q.finish();
+  return true;
+}
+
+// The games of these ids, in this order.
+bool gamesInto(QSqlQuery& q, const std::vector<qint64>& ids, QVector<HistoryRow>& rows) {
+  if (ids.empty()) return true;
+  QStringList list;
+  for (const qint64 id : ids) list << QString::number(id);
+  if (!select(q, QStringLiteral("SELECT %1 FROM games WHERE id IN (%2)")
+                     .arg(QLatin1String(kGameColumns), list.join(QLatin1Char(',')))))
+    return false;
+  QHash<qint64, HistoryRow> byId;
+  while (q.next()) {
+    HistoryRow row = rowAt(q);
+    byId.insert(row.id, row);
+  }
+  if (q.lastError().isValid()) return false;
+  q.finish();
+  for (const qint64 id : ids) {
+    const auto row = byId.constFind(id);
+    if (row == byId.cend()) return false;
+    rows.push_back(*row);
+  }
   return true;
 }
 
@@ -159,21 +247,9 @@ bool figuresInto(QSqlQuery& q, int columns, HistoryFigures& f) {
   };
   const auto top = ranked.begin() + std::min<std::ptrdiff_t>(kBestGames, std::ssize(ranked));
   std::partial_sort(ranked.begin(), top, ranked.end(), better);
-  if (ranked.begin() != top) {
-    QStringList ids;
-    for (auto r = ranked.begin(); r != top; ++r) ids << QString::number(r->id);
-    QHash<qint64, HistoryRow> rows;
-    if (!select(q, QStringLiteral("SELECT %1 FROM games WHERE id IN (%2)")
-                       .arg(QLatin1String(kGameColumns), ids.join(QLatin1Char(',')))))
-      return false;
-    while (q.next()) {
-      HistoryRow row = rowAt(q);
-      rows.insert(row.id, row);
-    }
-    if (q.lastError().isValid()) return false;
-    q.finish();
-    for (auto r = ranked.begin(); r != top; ++r) f.bestGames.push_back(rows.value(r->id));
-  }
+  std::vector<qint64> bestIds;
+  for (auto r = ranked.begin(); r != top; ++r) bestIds.push_back(r->id);
+  if (!gamesInto(q, bestIds, f.bestGames)) return false;
   if (totals.empty()) return true;
   const auto [lowest, best] = std::minmax_element(totals.begin(), totals.end());
   f.lowest = *lowest;
@@ -259,15 +335,41 @@ std::optional<QVector<HistoryRow>> History::read() {
   });
 }
 
-std::optional<HistoryOverview> History::overview(int columns, int pageSize) {
+std::optional<HistoryOverview> History::overview(int columns, int newest) {
   return inOneRead<HistoryOverview>([&](QSqlQuery& q, HistoryOverview& o) {
-    return figuresInto(q, columns, o.figures) && pageInto(q, {}, pageSize, o.newest);
+    return figuresInto(q, columns, o.figures) && newestInto(q, newest, o.newest);
   });
 }
 
-std::optional<HistoryPage> History::page(const HistoryCursor& after, int count) {
-  return inOneRead<HistoryPage>(
-      [&](QSqlQuery& q, HistoryPage& page) { return pageInto(q, after, count, page); });
+bool History::holdOrder(QSqlQuery& q, const HistorySort& sort) {
+  // The state of the file this read sees (it starts the read): the order held is of it, or is
+  // read again.
+  if (!select(q, QStringLiteral("PRAGMA data_version")) || !q.next()) return false;
+  const qint64 version = q.value(0).toLongLong();
+  q.finish();
+  if (order_ && order_->sort == sort && order_->version == version) return true;
+  order_.reset();
+  HeldOrder held{sort, version, {}};
+  if (!select(q, QStringLiteral("SELECT id FROM games ORDER BY %1").arg(orderBy(sort)))) return false;
+  while (q.next()) held.ids.push_back(q.value(0).toLongLong());
+  if (q.lastError().isValid()) return false;
+  q.finish();
+  order_ = std::move(held);
+  return true;
+}
+
+std::optional<HistoryPage> History::page(const HistorySort& sort, int first, int count) {
+  return inOneRead<HistoryPage>([&](QSqlQuery& q, HistoryPage& page) {
+    if (!holdOrder(q, sort)) return false;
+    const std::vector<qint64>& ids = order_->ids;
+    page.games = static_cast<int>(ids.size());
+    const auto from = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(first, 0)), 0, ids.size());
+    const auto to = std::min(ids.size(), from + static_cast<std::size_t>(std::max(count, 0)));
+    return gamesInto(q,
+                     std::vector<qint64>(ids.begin() + static_cast<std::ptrdiff_t>(from),
+                                         ids.begin() + static_cast<std::ptrdiff_t>(to)),
+                     page.rows);
+  });
 }
 
 std::optional<HistoryPlace> History::place(qint64 total) {

@@ -140,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // says why not.
     history.read();
     history.overview(64, 10);
+    // 成績's table in an order that reads every kind of value a column can hold, both ways.
+    for (const bool descending : {true, false})
+      history.page(ayaboshi::HistorySort{ayaboshi::HistoryOrder::Accuracy, descending}, 3, 10);
     if (!history.add(aRow(size % 60)) && history.problem().isEmpty())
       fail("a game not added, no word why", history);
     history.read();

@@ -36,8 +36,8 @@ HistoryRead readHistory() {
 QString asText(const HistoryOverview& o) {
   QString out;
   for (const auto& [name, value] : figureLines(o.figures)) out += QStringLiteral("%1: %2\n").arg(name, value);
-  if (o.newest.rows.isEmpty()) return out;
-  const HistoryRow& last = o.newest.rows.first();
+  if (o.newest.isEmpty()) return out;
+  const HistoryRow& last = o.newest.first();
   out += QStringLiteral("前回のゲーム: %1 合計 %2 腕 %3 運 %4 正解率 %5（%6）\n")
              .arg(localTimeWithOffset(last.endedAt), number(last.total()), skillText(last), luckText(last),
                   accuracyText(last), recordText(last));
@@ -56,8 +56,8 @@ QString asJson(const HistoryOverview& o) {
                   {QStringLiteral("mean"), any ? QJsonValue(f.mean()) : QJsonValue()},
                   {QStringLiteral("median"), any ? QJsonValue(f.median) : QJsonValue()}};
   QJsonValue lastGame;
-  if (!o.newest.rows.isEmpty()) {
-    const HistoryRow& last = o.newest.rows.first();
+  if (!o.newest.isEmpty()) {
+    const HistoryRow& last = o.newest.first();
     const auto& j = last.judged;
     lastGame = QJsonObject{{QStringLiteral("ended_at"), last.endedAt.toUTC().toString(Qt::ISODateWithMs)},
                            {QStringLiteral("record_kind"), QString(QChar::fromLatin1(last.recordKind))},

@@ -3,7 +3,9 @@
 // figures, pictures and table, all from one read of the games), that read alone, reading every
 // game whole (the CSV's read), the file's whole check, and a game's save: the time the game's
 // thread spends at a game's end (the record kept on disk, then the game handed in), and the
-// time until it has landed in the file.
+// time until it has landed in the file. Then, for each size, 成績's table ordered by each of
+// its columns either way: the read of its last page on a connection that has not read that
+// order yet (every game's id sorted first), and the same page again with the order held.
 //
 //   ayaboshi-history-bench [--games 1000,10000,100000,300000] [--runs 5] [--folder DIR]
 //
@@ -225,6 +227,36 @@ void measure(const QByteArray& folder, Figures& f, int run) {
   }
 }
 
+// The last page of every order, `runs` times each; the medians as a Markdown table.
+void measurePages(const QByteArray& path, int games, int runs) {
+  const int page = ui::HistoryTableModel::kPage;
+  const int last = std::max(0, games - page);
+  const ui::BestGamesModel columns;
+  for (int c = 0; c < ui::GameTableModel::kColumns; ++c) {
+    for (const bool descending : {true, false}) {
+      const HistorySort sort{static_cast<HistoryOrder>(c), descending};
+      std::vector<double> first, held;
+      for (int run = 0; run < runs; ++run) {
+        History h(path);
+        if (!h.open()) std::fprintf(stderr, "%s\n", qPrintable(h.problem()));
+        QElapsedTimer t;
+        t.start();
+        const auto one = h.page(sort, last, page);
+        first.push_back(ms(t));
+        t.restart();
+        const auto again = h.page(sort, last, page);
+        held.push_back(ms(t));
+        if (!one || !again || one->rows.size() != std::min(games, page))
+          std::fprintf(stderr, "the last page not read\n");
+      }
+      std::printf("| %d | %s, %s | %.1f ms | %.2f ms |\n", games,
+                  qPrintable(columns.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),
+                  descending ? "descending" : "ascending", median(first), median(held));
+    }
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +299,13 @@ int main(int argc, char** argv) {
         games, bytes / 1e6, median(f.firstFrame), median(f.shown), median(f.overview), median(f.readAll),
         median(f.check), most(f.handIn), median(f.landed), median(f.firstLanded));
     std::fflush(stdout);
+  }
+  std::printf(
+      "\n| games | table ordered by | its last page, first read | its last page, order held |\n"
+      "|---:|---|---:|---:|\n");
+  for (const int games : sizes) {
+    const QByteArray folder = QFile::encodeName(temp.filePath(QString::number(games)));
+    measurePages(folder + '/' + History::kFileName, games, runs);
   }
   return 0;
 }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "csv.h"
+#include "filled_history.h"
 #include "history.h"
 #include "history_keeper.h"
 #include "schema.h"
@@ -60,25 +61,6 @@ QByteArray contents(const QString& path) {
 bool write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// Runs statements on the file apart from History, as another program would.
-bool runSql(const QString& path, const QStringList& statements) {
-  bool ok = true;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-    db.setDatabaseName(path);
-    ok = db.open();
-    QSqlQuery q(db);
-    for (const QString& s : statements) {
-      if (ok && !q.exec(s)) {
-        qWarning() << s << q.lastError().text();
-        ok = false;
-      }
-    }
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("other"));
-  return ok;
 }
 
 // The first column of each row a query gives, as another program reads it.
@@ -357,48 +339,6 @@ bool makeOldHistory(const QString& path, int version, int games) {
   }
   sql << QStringLiteral("COMMIT") << oldFigureTables(version) << oldFileEnd(version);
   return runSql(path, sql);
-}
-
-// `games` games straight into a history of this version, in one transaction: some end at the
-// same moment as the one before, some are known by their record only, some were judged.
-bool fillHistory(const QString& path, int games) {
-  bool ok = true;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(path);
-    ok = db.open() && db.transaction();
-    QSqlQuery q(db);
-    ok =
-        ok &&
-        q.prepare(QStringLiteral(
-            "INSERT INTO games (game_key, ended_at, record_kind, record_value, score, final_bonus, plays,"
-            " bonus_plays, best_hand, judged_plays, best_holds, judged_points, best_expectation, skill, luck)"
-            " VALUES (?, ?, ?, ?, ?, ?, 11, 10, 5, ?, ?, 0, 0, ?, ?)"));
-    QRandomGenerator random(static_cast<quint32>(games));
-    QDateTime at(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
-    for (int i = 0; ok && i < games; ++i) {
-      if (random.bounded(4) != 0) at = at.addSecs(random.bounded(1, 600));
-      const bool known = random.bounded(10) != 0;
-      const bool judged = known && random.bounded(3) != 0;
-      const int plays = random.bounded(1, 40);
-      const QVariant none;
-      q.addBindValue(QStringLiteral("fill-%1").arg(i));
-      q.addBindValue(at.toString(Qt::ISODateWithMs));
-      q.addBindValue(random.bounded(8) == 0 ? QStringLiteral("A") : QStringLiteral("B"));
-      q.addBindValue(i);
-      q.addBindValue(known ? QVariant(random.bounded(-50000, 30000000)) : none);
-      q.addBindValue(known ? QVariant(random.bounded(0, 5) * 1000) : none);
-      q.addBindValue(judged ? QVariant(plays) : none);
-      q.addBindValue(judged ? QVariant(random.bounded(plays + 1)) : none);
-      q.addBindValue(judged ? QVariant(-random.bounded(100000) / 7.0) : none);
-      q.addBindValue(judged ? QVariant(random.bounded(-200000, 200000) / 3.0) : none);
-      ok = q.exec();
-      if (!ok) qWarning() << q.lastError().text();
-    }
-    ok = ok && db.commit();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-  return ok;
 }
 
 // The figures of these games (every game of a file in the order they ended), worked out here
@@ -890,25 +830,26 @@ class HistoryTest : public QObject {
       QCOMPARE(bandOf(want.bandLow(), want.bandLow(), want.bandWidth()), 0);
     }
 
-    // Page after page, newest first, every game once, each as read() has it.
+    // The newest games, then page after page by place, newest first: every game once, each as
+    // read() has it, and a page past the last game empty.
+    QVector<qint64> newestFirst;
+    for (auto r = all->crbegin(); r != all->crend(); ++r) newestFirst << r->id;
+    QVector<qint64> newest;
+    for (const HistoryRow& r : o->newest) newest << r.id;
+    QCOMPARE(newest, newestFirst.mid(0, pageSize));
     QVector<qint64> paged;
-    HistoryPage page = o->newest;
-    for (int pages = 0;; ++pages) {
-      QVERIFY(pages <= games / pageSize + 1);
-      QVERIFY(page.rows.size() <= pageSize);
-      for (const HistoryRow& r : page.rows) {
+    for (int first = 0; first <= games; first += pageSize) {
+      const auto page = h.page(HistorySort{}, first, pageSize);
+      QVERIFY2(page.has_value(), qPrintable(h.problem()));
+      QCOMPARE(page->games, games);
+      QCOMPARE(page->rows.size(), std::min(pageSize, games - first));
+      for (const HistoryRow& r : page->rows) {
         paged << r.id;
         const HistoryRow& same = (*all)[games - paged.size()];
         QCOMPARE(r.endedAt, same.endedAt);
         QCOMPARE(r.total(), same.total());
       }
-      if (page.end) break;
-      const auto next = h.page(page.next, pageSize);
-      QVERIFY(next.has_value());
-      page = *next;
     }
-    QVector<qint64> newestFirst;
-    for (auto r = all->crbegin(); r != all->crend(); ++r) newestFirst << r->id;
     QCOMPARE(paged, newestFirst);
   }
 
@@ -960,7 +901,37 @@ class HistoryTest : public QObject {
     QVERIFY(rows.has_value());
     const QString difference = differenceOf(after->figures, figuresOf(*rows, kColumns));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QCOMPARE(after->newest.rows.size(), std::min<qsizetype>(10, rows->size()));
+    QCOMPARE(after->newest.size(), std::min<qsizetype>(10, rows->size()));
+  }
+
+  // A page is of the file as it stands when it is read, though the order of its games is not
+  // sorted again for each page: after another program's change (the lowest game raised above
+  // every other), this history's own game and another program's deletion, the best games are
+  // where they now stand.
+  void pagesFollowTheFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(History(path).read().has_value());
+    QVERIFY(fillHistory(path, 60));
+    History h(path);
+    const HistorySort best{HistoryOrder::Total, true};
+    const auto top = [&](int count) {
+      const auto page = h.page(best, 0, count);
+      QVector<qint64> totals;
+      for (const HistoryRow& r : page.value_or(HistoryPage{}).rows) totals << r.total().value_or(-1);
+      return std::pair{page.value_or(HistoryPage{}).games, totals};
+    };
+    const auto [games, before] = top(2);
+    QCOMPARE(games, 60);
+    QVERIFY(runSql(
+        path, {QStringLiteral(
+                  "UPDATE games SET score = 99999999, final_bonus = 0 WHERE id ="
+                  " (SELECT id FROM games WHERE score IS NOT NULL ORDER BY score + final_bonus LIMIT 1)")}));
+    QCOMPARE(top(2), std::pair(60, QVector<qint64>{99999999, before[0]}));
+    QVERIFY(h.add(rowWorth(123456789)));
+    QCOMPARE(top(3), std::pair(61, QVector<qint64>{123456789, 99999999, before[0]}));
+    QVERIFY(runSql(path, {QStringLiteral("DELETE FROM games WHERE score = 123456789")}));
+    QCOMPARE(top(2), std::pair(60, QVector<qint64>{99999999, before[0]}));
   }
 
   // A value the file holds that the game never writes: a number that is not whole, text or
@@ -1602,7 +1573,7 @@ class HistoryTest : public QObject {
     QVERIFY(reads.wait(10000));
     const auto read = reads.takeFirst().at(0).value<HistoryRead>();
     QVERIFY2(read.overview.has_value(), qPrintable(read.problem));
-    QVector<HistoryRow> rows = read.overview->newest.rows;
+    QVector<HistoryRow> rows = read.overview->newest;
     std::reverse(rows.begin(), rows.end());
     QVector<qint64> values;
     for (const HistoryRow& r : rows) values << r.recordValue.value_or(-1);
@@ -1716,8 +1687,8 @@ class HistoryTest : public QObject {
     QVERIFY(reads.wait(10000));
     const auto read = reads.takeFirst().at(0).value<HistoryRead>();
     QVERIFY2(read.overview.has_value(), qPrintable(read.problem));
-    QCOMPARE(read.overview->newest.rows.size(), 1);
-    const HistoryRow& row = read.overview->newest.rows[0];
+    QCOMPARE(read.overview->newest.size(), 1);
+    const HistoryRow& row = read.overview->newest[0];
     QCOMPARE(row.key, QStringLiteral("orphan-game"));
     QCOMPARE(row.total(), 4321);
     QCOMPARE(row.recordWritten, settled < 0 ? std::nullopt : std::optional<bool>(settled == 1));

@@ -929,7 +929,7 @@ class ExtrasTest : public QObject {
       QCOMPARE(cell(1, column), QStringLiteral("—"));
     // Beside every game, the best: the highest total first, with its date.
     QCOMPARE(stats->tables()->tabText(1), QStringLiteral("ベスト 10"));
-    HistoryTableModel* best = stats->bestModel();
+    BestGamesModel* best = stats->bestModel();
     QCOMPARE(best->rowCount(), 2);
     QCOMPARE(best->index(0, HistoryTableModel::Total).data().toString(), QStringLiteral("987,654,321"));
     QCOMPARE(best->index(0, HistoryTableModel::Ended).data().toString(), QStringLiteral("2026-12-14 10:00"));

@@ -62,13 +62,14 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
       table_(new QTableView(this)),
       model_(new HistoryTableModel(history, this)),
       bestTable_(new QTableView(this)),
-      bestModel_(new HistoryTableModel(history, this)),
+      bestModel_(new BestGamesModel(this)),
       exportNote_(wrappingLabel(this, QStringLiteral("exportNote"))) {
   setObjectName(QStringLiteral("statsWindow"));
   setWindowTitle(QStringLiteral("成績 — ") + toQString(kAppTitle));
   note_->hide();
-  for (auto [view, model] : {std::pair{table_, model_}, std::pair{bestTable_, bestModel_}}) {
-    view->setModel(model);
+  table_->setModel(model_);
+  bestTable_->setModel(bestModel_);
+  for (QTableView* view : {table_, bestTable_}) {
     view->verticalHeader()->hide();
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -78,6 +79,15 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
     view->setItemDelegateForColumn(HistoryTableModel::BestHand, new ElidedAtTheEnd(view));
     view->horizontalHeader()->setStretchLastSection(true);
   }
+  // A click on a column's header orders every game by it; newest first until then. The file is
+  // read in that order, so the table starts again at its top.
+  table_->horizontalHeader()->setSortIndicator(HistoryTableModel::Ended, Qt::DescendingOrder);
+  table_->setSortingEnabled(true);
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, table_, &QTableView::scrollToTop);
+  // Another program's games: the count the rows stand in is read again with the figures.
+  connect(model_, &HistoryTableModel::outOfDate, this, [this] {
+    if (readsUnderway_ == 0) refresh();
+  });
   sizeColumns();
   tables_->setObjectName(QStringLiteral("statsTables"));
   tables_->addTab(table_, QStringLiteral("すべてのゲーム"));
@@ -143,6 +153,8 @@ void StatsWindow::refresh() {
 }
 
 void StatsWindow::tell(const QString& problem) {
+  if (problem == unreadable_) return;  // the window says it already
+  noted_ = problem;
   note_->setText(wrapped(problem));
   note_->setVisible(!problem.isEmpty());
   refresh();  // a file moved aside: what shows now is the fresh one
@@ -153,22 +165,26 @@ void StatsWindow::showOverview(const HistoryRead& read) {
   if (readsUnderway_ > 0) return;  // a later read is on its way
   shownOnce_ = true;
   waiting_ = read.waiting;
+  unreadable_.clear();
   if (!read.overview && read.busy) {
     lastGame_->setText(
         QStringLiteral("成績のファイルを他のプログラムが使っています。空きしだい記録し、ここに出します。"));
   } else if (!read.overview) {
+    unreadable_ = read.problem;
     lastGame_->setText(wrapped(QStringLiteral("成績を読めません。\n%1").arg(read.problem)));
+    // Said here now: the note would say it a second time.
+    if (noted_ == unreadable_) note_->hide();
   }
   const HistoryOverview overview = read.overview.value_or(HistoryOverview{});
   figures_ = overview.figures;
-  model_->reset(overview.newest);
-  bestModel_->reset({overview.figures.bestGames, {}, true});
+  model_->reset(figures_.games, overview.newest);
+  bestModel_->setGames(figures_.bestGames);
   chart_->setFigures(figures_);
   if (read.overview) {
-    if (overview.newest.rows.isEmpty()) {
+    if (overview.newest.isEmpty()) {
       lastGame_->setText(QStringLiteral("まだ記録がありません。ゲームが終わるたびに、ここに残ります。"));
     } else {
-      showLastGame(overview.newest.rows.first());
+      showLastGame(overview.newest.first());
     }
   }
   showTotals();

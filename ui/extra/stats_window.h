@@ -1,8 +1,8 @@
 // 成績: the games of the history in numbers, three pictures (the totals over time, 運 and the
-// hold accuracy over time, how the totals spread) and a table of every game newest first.
-// Built when first asked for. The figures and pictures come from one read of the games on the
-// history's thread, the table a page at a time as it is scrolled; a game that lands while the
-// window is open is read with the rest.
+// hold accuracy over time, how the totals spread) and a table of every game, newest first or
+// by the column the player clicks. Built when first asked for. The figures and pictures come
+// from one read of the games on the history's thread, the table's rows a page at a time as it
+// shows them; a game that lands while the window is open is read with the rest.
 #pragma once
 
 #include <QLabel>
@@ -26,7 +26,8 @@ class StatsWindow : public QWidget {
   // Writes the history as CSV to file; the window says where it went, a box when it failed.
   void exportTo(const QString& file);
   // Something the player should know of the history (a damaged file moved aside): shown in
-  // the window from then on, and the history read again.
+  // the window from then on, and the history read again; said once, so not when the window
+  // already says it in place of the last game.
   void tell(const QString& problem);
   QLabel* lastGame() const { return lastGame_; }
   QLabel* summaryLabel() const { return summary_; }
@@ -35,7 +36,7 @@ class StatsWindow : public QWidget {
   HistoryTableModel* model() const { return model_; }
   // The best games, in a tab beside every game.
   QTabWidget* tables() const { return tables_; }
-  HistoryTableModel* bestModel() const { return bestModel_; }
+  BestGamesModel* bestModel() const { return bestModel_; }
   ScoreChart* chart() const { return chart_; }
   // Reads asked for and not come back yet.
   int readsUnderway() const { return readsUnderway_; }
@@ -52,6 +53,8 @@ class StatsWindow : public QWidget {
   bool shownOnce_ = false;
   HistoryFigures figures_;
   int waiting_ = 0;
+  QString unreadable_;  // why the last read failed, said in place of the last game
+  QString noted_;       // what the note says
   QLabel* lastGame_;
   QLabel* summary_;
   QLabel* note_;
@@ -60,7 +63,7 @@ class StatsWindow : public QWidget {
   QTableView* table_;
   HistoryTableModel* model_;
   QTableView* bestTable_;
-  HistoryTableModel* bestModel_;
+  BestGamesModel* bestModel_;
   QLabel* exportNote_;
 };
 
