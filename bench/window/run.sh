@@ -12,7 +12,9 @@
 # build-bench, configured by the bench preset of CMakePresets.json: Release,
 # AYABOSHI_BUILD_BENCH=ON), PLATFORMS (default "offscreen xvfb"), STARTS, IDLE_SECONDS
 # (default 10), PLAY=0 (no game played: no roulette or tick figures for the game, but quick),
-# XVFB_DISPLAY=N (the one display number to use, on a machine where others run their own Xvfb).
+# XVFB_DISPLAY=N (the one display number to use, on a machine where others run their own Xvfb),
+# SPEED=1|2|4 (the game's 速度 for the played game, default 1 whatever the player's settings say:
+# at 4 a game takes a quarter of the time, and tick lateness is still in real ms).
 set -euo pipefail
 export LC_ALL=C
 
@@ -22,8 +24,9 @@ build=${BUILD_DIR:-$root/build-bench}
 platforms=${PLATFORMS:-offscreen xvfb}
 idle=${IDLE_SECONDS:-10}
 starts=${STARTS:-21}
-game_args=()
-[[ ${PLAY:-1} == 0 ]] && game_args=(--no-play)
+speed=${SPEED:-1}
+game_args=(--speed "$speed")
+[[ ${PLAY:-1} == 0 ]] && game_args+=(--no-play)
 
 # Qt, CMake and Xvfb, as a normal build has them (installed if missing).
 "$root/scripts/install-packages.sh"
@@ -111,7 +114,7 @@ for platform in $platforms; do
 done
 
 sort -t$'\t' -k1,1 -k2,2 -k3,3 -k4,4g "$work/results" |
-  awk -F'\t' -v runs="$runs" -v starts="$starts" -v idle="$idle" -v platforms="$platforms" '
+  awk -F'\t' -v runs="$runs" -v starts="$starts" -v idle="$idle" -v platforms="$platforms" -v speed="$speed" '
   { k = $1 SUBSEP $2 SUBSEP $3; n[k]++; v[k, n[k]] = $4 }
   function med(p, prog, key,   k, c) {
     k = p SUBSEP prog SUBSEP key; c = n[k]
@@ -139,7 +142,7 @@ sort -t$'\t' -k1,1 -k2,2 -k3,3 -k4,4g "$work/results" |
   }
   END {
     printf "Medians: start-up of %d starts each, the rest of %d runs each (tick lateness: every tick\n", starts, runs
-    printf "of every run pooled); idle = %d s.\n\n", idle
+    printf "of every run pooled, in real ms); idle = %d s; the game played at speed x%d.\n\n", idle, speed
     line("platform", "measure", "game", "bare", "game/bare")
     printf "|-----------|----------------------------------------|-------------------|-----------|-----------|\n"
     np = split(platforms, ps, " ")

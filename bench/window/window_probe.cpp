@@ -1,14 +1,16 @@
 // The real game window, started as the game starts it, with probes: the first frame, the idle
 // window's CPU, then one whole game played by itself on real timers (START, Change, the roulette
 // that every ordinary play starts, the bonus plays), logging how late each tick of the deal
-// (DealTimer) and of the roulette lights (RouletteLightTimer) ran against the game time it was due.
-// Options: --t0 EPOCHREALTIME  --idle SECONDS  --first-frame  --seed N  --no-play
+// (DealTimer) and of the roulette lights (RouletteLightTimer) ran against the game time it was due,
+// in real ms, at the speed asked for (1 unless told, whatever the player's settings say).
+// Options: --t0 EPOCHREALTIME  --idle SECONDS  --first-frame  --seed N  --no-play  --speed 1|2|4
 #include <QApplication>
 #include <QChildEvent>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 #include "extra_windows.h"
@@ -29,12 +31,15 @@ constexpr int kGiveUpMs = 600000;  // a game that never ends is reported, not wa
 
 class Player : public QObject, private ayaboshi::ClockObserver {
  public:
-  Player(MainWindow& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
+  Player(MainWindow& window, const QElapsedTimer& clock, int speed)
+      : window_(window), clock_(clock), speed_(speed) {
     start_ = qobject_cast<QPushButton*>(window.widget(Widget::StartButton));
     change_ = qobject_cast<QPushButton*>(window.widget(Widget::ChangeButton));
   }
 
   void play() {
+    // Set before the clock is read against the driver's, which it rescales.
+    window_.driver().setSpeed(speed_);
     calibrate();
     window_.game().observeClock(this);
     start_->installEventFilter(this);
@@ -59,21 +64,24 @@ class Player : public QObject, private ayaboshi::ClockObserver {
 
  private:
   // Game time to the microsecond (no message box has stood it still yet): the driver counts
-  // whole milliseconds, so at the instant its count steps, game time is exactly the new count.
+  // whole real milliseconds, so at the instant its count steps, game time is exactly the new
+  // count, and it runs on at the speed from there.
   void calibrate() {
     const qint64 start = window_.driver().gameNow();
     qint64 now = start;
     while (now == start) now = window_.driver().gameNow();
-    originMs_ = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - static_cast<double>(now);
+    originMs_ = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - static_cast<double>(now) / speed_;
   }
 
-  double gameNowPrecise() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6 - originMs_; }
+  // The real instant, on the probe's clock, at which game time reaches `due`.
+  double realMsOf(Scheduler::Time due) const { return originMs_ + static_cast<double>(due) / speed_; }
 
   void beforeTick(const ayaboshi::Game& /*game*/, TimerId id, int64_t due) override { ticked(id, due); }
 
   void ticked(TimerId id, Scheduler::Time due) {
     if (id != TimerId::DealTimer && id != TimerId::RouletteLightTimer) return;
-    const double late = gameNowPrecise() - static_cast<double>(due);
+    // Real ms: what the player could see, and at every speed the driver's own rounding.
+    const double late = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - realMsOf(due);
     (id == TimerId::DealTimer ? dealLate_ : lightLate_).push_back(late);
     if (id != TimerId::RouletteLightTimer || fastDone_) return;
     // CPU of the first roulette while its lights move every 20 ms, read at its two ends only,
@@ -132,6 +140,7 @@ class Player : public QObject, private ayaboshi::ClockObserver {
 
   MainWindow& window_;
   const QElapsedTimer& clock_;
+  int speed_ = 1;
   QPushButton* start_ = nullptr;
   QPushButton* change_ = nullptr;
   double originMs_ = 0;
@@ -154,6 +163,8 @@ int main(int argc, char** argv) {
   const qsizetype seedAt = options.rest.indexOf(QStringLiteral("--seed"));
   if (seedAt >= 0) seed = options.rest.value(seedAt + 1).toULongLong();
   const bool play = !options.rest.contains(QStringLiteral("--no-play"));
+  const qsizetype speedAt = options.rest.indexOf(QStringLiteral("--speed"));
+  const int speed = speedAt >= 0 ? std::max(1, options.rest.value(speedAt + 1).toInt()) : 1;
 
   ayaboshi::ui::setUpApplication();  // as the game does
   // The driver keeps its own clock, as in the game; this one is only read against it.
@@ -162,7 +173,7 @@ int main(int argc, char** argv) {
   MainWindow window(ayaboshi::RandomSource::seeded(seed));
   new ayaboshi::ui::ExtraWindows(window);  // as the game has them: their keys are set up at start
 
-  Player player(window, clock);
+  Player player(window, clock, speed);
   bench::StartAndIdle phases(&window, options, [&] {
     if (play) {
       player.play();

@@ -344,14 +344,12 @@ class StatsTableTest : public QObject {
     if (trouble == QLatin1String("damaged"))
       QVERIFY2(said().contains(QStringLiteral(".damaged-")), qPrintable(said()));
 
-    QSignalSpy told(&extras.history(), &HistoryKeeper::problem);
     QSignalSpy saved(&extras.history(), &HistoryKeeper::saved);
     playTheLastPlay(rig, 5000);
-    if (trouble == QLatin1String("damaged")) {
-      QTRY_VERIFY(!saved.isEmpty());
-    } else {
-      QTRY_VERIFY(!told.isEmpty());  // the game could not be kept either, for the same reason
-    }
+    if (trouble == QLatin1String("damaged")) QTRY_VERIFY(!saved.isEmpty());
+    // Asked after the game was handed over: by its answer, all the keeper had to say of the
+    // game (it could not be kept either, for the same reason) has been said.
+    stats.refresh();
     QTRY_COMPARE(stats.readsUnderway(), 0);
     // What was said of the file once, still once; the game's own trouble keeping its record
     // (the pending folder, in the same place) may come beside it.

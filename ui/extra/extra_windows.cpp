@@ -1,5 +1,6 @@
 #include "extra_windows.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtGlobal>
+#include <algorithm>
+#include <array>
 
 #include "ayaboshi_version.h"
 #include "hint_window.h"
@@ -33,6 +36,10 @@ const QString kTipGroup = QStringLiteral("tip");
 const QString kTipKey = QStringLiteral("seen");
 const QString kResultGroup = QStringLiteral("result");
 const QString kResultKey = QStringLiteral("shown");
+const QString kSpeedGroup = QStringLiteral("speed");
+const QString kSpeedKey = QStringLiteral("factor");
+// 標準, ×2, ×4: the menu's entries, in its order.
+constexpr std::array<int, 3> kSpeeds{1, 2, 4};
 constexpr int kNoticeMs = 2500;
 // Long enough to be read whole; the 成績 window says it again while the file stays so.
 constexpr int kHistoryNoteMs = 20000;
@@ -83,11 +90,30 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   connect(hint_, &QAction::toggled, this, [this](bool) { hint_->setChecked(hintWanted()); });
   connect(result_, &QAction::toggled, this, [this](bool) { result_->setChecked(resultWanted()); });
 
+  // 速度: one of three, each with Ctrl and its factor as its key.
+  speedMenu_ = new QMenu(QStringLiteral("速度"), &window_);
+  speedMenu_->setObjectName(QStringLiteral("speedMenu"));
+  auto* speeds = new QActionGroup(this);
+  for (const int speed : kSpeeds) {
+    QAction* a =
+        action(speed == 1 ? QStringLiteral("標準") : QStringLiteral("×%1").arg(speed),
+               QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(Qt::Key_0 + speed))),
+               [this, speed] { setSpeed(speed); });
+    a->setObjectName(QStringLiteral("actionSpeed%1").arg(speed));
+    a->setCheckable(true);
+    a->setData(speed);
+    speeds->addAction(a);
+    speedMenu_->addAction(a);
+  }
+  showSpeed();
+  connect(speedMenu_, &QMenu::aboutToShow, this, [this] { showSpeed(); });
+
   // Where a desktop player looks for them, beside 終了, which stays first: the same actions
   // as the right-click menu.
   QMenu* game = window_.menuBar()->addMenu(QStringLiteral("ゲーム"));
   game->setObjectName(QStringLiteral("gameMenu"));
   game->addActions({stats_, hint_, result_});
+  game->addMenu(speedMenu_);
   QMenu* help = window_.menuBar()->addMenu(QStringLiteral("ヘルプ"));
   help->setObjectName(QStringLiteral("helpMenu"));
   help->addActions({rules_, about_});
@@ -129,9 +155,12 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
 void ExtraWindows::watchTheTable() {
   // The hint and the notes stay beside the main window wherever it goes.
   window_.installEventFilter(this);
+  // The saved speed is read once the first frame is out: no timer runs before the first START.
+  table_ = window_.centralWidget();
+  table_->installEventFilter(this);
   // Where the mouse rests on the table, it learns of the menu.
-  window_.centralWidget()->setToolTip(
-      QStringLiteral("右クリックでメニュー：遊び方（F1）・成績（F2）・ヒント（H）・バージョン情報"));
+  window_.centralWidget()->setToolTip(QStringLiteral(
+      "右クリックでメニュー：遊び方（F1）・成績（F2）・ヒント（H）・速度（Ctrl+1/2/4）・バージョン情報"));
   // A history damaged since the last start is told now, not when the first game ends; a
   // player with no history yet has nothing to open.
   QTimer::singleShot(0, this, [this] {
@@ -169,6 +198,7 @@ QMenu* ExtraWindows::contextMenu() {
     menu_->addAction(stats_);
     menu_->addAction(hint_);
     menu_->addAction(result_);
+    menu_->addMenu(speedMenu_);
     menu_->addSeparator();
     menu_->addAction(about_);
   }
@@ -279,6 +309,14 @@ void ExtraWindows::setHintWanted(bool wanted) {
 }
 
 bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_) {
+    if (event->type() == QEvent::Paint) {
+      table_->removeEventFilter(this);
+      // After the whole repaint pass, once the frame is out.
+      QTimer::singleShot(0, this, [this] { takeSavedSpeed(); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == &window_) {
     if (event->type() == QEvent::Move) {
       if (hintWindow_ != nullptr && hintWindow_->isVisible()) hintWindow_->follow();
@@ -363,6 +401,28 @@ void ExtraWindows::setResultWanted(bool wanted) {
   resultSetting_ = wanted ? 1 : 0;
   SettingsFile().setBoolValue(kResultGroup, kResultKey, wanted);
   result_->setChecked(wanted);
+}
+
+int ExtraWindows::speed() const { return window_.driver().speed(); }
+
+void ExtraWindows::setSpeed(int speed) {
+  speedChosen_ = true;
+  window_.driver().setSpeed(speed);
+  SettingsFile().setIntValue(kSpeedGroup, kSpeedKey, speed);
+  showSpeed();
+}
+
+void ExtraWindows::takeSavedSpeed() {
+  if (speedChosen_) return;
+  // A value that is none of the menu's speeds (another version's, or the player's typing) is 標準.
+  const int saved = SettingsFile().intValue(kSpeedGroup, kSpeedKey).value_or(1);
+  window_.driver().setSpeed(std::find(kSpeeds.begin(), kSpeeds.end(), saved) != kSpeeds.end() ? saved : 1);
+  showSpeed();
+}
+
+// The driver's speed, checked in the menu.
+void ExtraWindows::showSpeed() {
+  for (QAction* a : speedMenu_->actions()) a->setChecked(a->data().toInt() == speed());
 }
 
 void ExtraWindows::tell(const QString& problem) {

@@ -1,8 +1,9 @@
 // The player's windows beside the table: 遊び方 (F1), 成績 (F2), ヒント (H) and バージョン情報,
-// opened from the keys and a right-click menu of the main window, and the history that 成績
-// shows and every finished game goes to. Each window is its own, owned by the main window and
-// made the first time it is asked for; nothing here runs at start-up but the keys and, once
-// the first frame is out, the look whether this is the first start, which shows a tip.
+// opened from the keys and a right-click menu of the main window, the history that 成績
+// shows and every finished game goes to, and the game's 速度. Each window is its own, owned by
+// the main window and made the first time it is asked for; nothing here runs at start-up but
+// the keys and, once the first frame is out, the look whether this is the first start, which
+// shows a tip, and the speed the player chose last time.
 #pragma once
 
 #include <QAction>
@@ -40,6 +41,9 @@ class ExtraWindows : public QObject {
   void showResult();
   void setResultWanted(bool wanted);
   bool resultWanted();
+  // 速度: how many game ms pass in a real ms (1, 2 or 4), remembered, 標準 (1) at first.
+  void setSpeed(int speed);
+  int speed() const;
 
   // The right-click menu, made on first use.
   QMenu* contextMenu();
@@ -48,6 +52,8 @@ class ExtraWindows : public QObject {
   QAction* hintAction() const { return hint_; }
   QAction* aboutAction() const { return about_; }
   QAction* resultAction() const { return result_; }
+  // 速度's submenu, in the menu bar's ゲーム and the right-click menu alike.
+  QMenu* speedMenu() const { return speedMenu_; }
 
   RulesWindow* rulesWindow() const { return rulesWindow_; }
   StatsWindow* statsWindow() const { return statsWindow_; }
@@ -78,6 +84,8 @@ class ExtraWindows : public QObject {
   // Beside the main window rather than over it, narrowed by `narrowTo` where there is no room.
   void prepare(QWidget& extra, bool beside = false, const std::function<void(int)>& narrowTo = {});
   void showPlace();
+  void showSpeed();
+  void takeSavedSpeed();
 
   MainWindow& window_;
   QAction* rules_;
@@ -85,7 +93,10 @@ class ExtraWindows : public QObject {
   QAction* hint_;
   QAction* about_;
   QAction* result_;
+  QMenu* speedMenu_;
   QPointer<QMenu> menu_;
+  // Taken once: the filter sees events while the main window is being taken apart.
+  QPointer<QWidget> table_;
   QPointer<RulesWindow> rulesWindow_;
   QPointer<StatsWindow> statsWindow_;
   QPointer<HintWindow> hintWindow_;
@@ -107,8 +118,9 @@ class ExtraWindows : public QObject {
   bool resultDue_ = false;     // a game ended and its final-bonus window has not closed yet
   bool recordComing_ = false;  // a game's record is on its way to the results file
   bool told_ = false;
-  QString resultNote_;    // what the history's keeper said as the last game ended, for ゲーム結果
-  QString notedProblem_;  // what the history's note says
+  QString resultNote_;        // what the history's keeper said as the last game ended, for ゲーム結果
+  QString notedProblem_;      // what the history's note says
+  bool speedChosen_ = false;  // the player chose a speed before the saved one was read
 };
 
 }  // namespace ayaboshi::ui

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSet>
 #include <QtGlobal>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -138,7 +139,7 @@ std::optional<std::string> SettingsFile::text() const {
   return std::nullopt;
 }
 
-std::optional<bool> SettingsFile::boolValue(const QString& group, const QString& key) const {
+std::optional<std::string> SettingsFile::value(const QString& group, const QString& key) const {
   const auto contents = text();
   if (!contents) return std::nullopt;
   const std::vector<std::string> lines = splitLines(*contents);
@@ -146,12 +147,35 @@ std::optional<bool> SettingsFile::boolValue(const QString& group, const QString&
   if (place.entry == std::string::npos) return std::nullopt;
   const std::string& line = lines[place.entry];
   const auto [begin, end] = valueSpan(line);
-  std::string value = line.substr(begin, end - begin);
-  for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return value == "true" || value == "1";
+  return line.substr(begin, end - begin);
+}
+
+std::optional<bool> SettingsFile::boolValue(const QString& group, const QString& key) const {
+  auto word = value(group, key);
+  if (!word) return std::nullopt;
+  for (char& c : *word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return *word == "true" || *word == "1";
+}
+
+std::optional<int> SettingsFile::intValue(const QString& group, const QString& key) const {
+  const auto word = value(group, key);
+  if (!word) return std::nullopt;
+  int number = 0;
+  const char* end = word->data() + word->size();
+  const auto [stop, error] = std::from_chars(word->data(), end, number);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return number;
 }
 
 bool SettingsFile::setBoolValue(const QString& group, const QString& key, bool value) const {
+  return setValue(group, key, value ? "true" : "false");
+}
+
+bool SettingsFile::setIntValue(const QString& group, const QString& key, int value) const {
+  return setValue(group, key, std::to_string(value));
+}
+
+bool SettingsFile::setValue(const QString& group, const QString& key, std::string_view word) const {
   const auto contents = text();
   if (!contents) return false;
   const std::string target = storage::replaceableTarget(path_);
@@ -162,7 +186,6 @@ bool SettingsFile::setBoolValue(const QString& group, const QString& key, bool v
   // Only this key's value changes, or its one line comes: every other byte stays as the player
   // or another version left it, bytes that are not UTF-8 and the line endings among them.
   std::vector<std::string> lines = splitLines(*contents);
-  const std::string_view word = value ? "true" : "false";
   const std::string entry = utf8(key) + '=' + std::string(word);
   const std::string_view ending = fileEndingOf(lines);
   const Place place = placeOf(lines, utf8(group), utf8(key));

@@ -19,11 +19,17 @@ class SettingsFile {
   explicit SettingsFile(std::string path = defaultPath()) : path_(std::move(path)) {}
 
   std::optional<bool> boolValue(const QString& group, const QString& key) const;
+  // A whole decimal number, or nothing when the value is anything else.
+  std::optional<int> intValue(const QString& group, const QString& key) const;
   // False when the file was left as it was (something other than a file at its name, or a
   // write that failed).
   bool setBoolValue(const QString& group, const QString& key, bool value) const;
+  bool setIntValue(const QString& group, const QString& key, int value) const;
 
  private:
+  // The value's bytes as written, between the blanks around it.
+  std::optional<std::string> value(const QString& group, const QString& key) const;
+  bool setValue(const QString& group, const QString& key, std::string_view word) const;
   // The file's bytes, or nothing when it must not be used.
   std::optional<std::string> text() const;
   void warn(const QString& why) const;

@@ -19,11 +19,24 @@ void GameDriver::start() {
   elapsed_.restart();
   origin_ = raw();
   paused_ = 0;
+  speedSinceGame_ = 0;
+  speedSincePlayed_ = 0;
   rearm();
 }
 
+qint64 GameDriver::played() const { return (modalDepth_ > 0 ? modalSince_ : raw()) - origin_ - paused_; }
+
 Scheduler::Time GameDriver::gameNow() const {
-  return (modalDepth_ > 0 ? modalSince_ : raw()) - origin_ - paused_;
+  return speedSinceGame_ + (played() - speedSincePlayed_) * speed_;
+}
+
+void GameDriver::setSpeed(int speed) {
+  speed = std::max(speed, 1);
+  if (speed == speed_) return;
+  speedSinceGame_ = gameNow();
+  speedSincePlayed_ = played();
+  speed_ = speed;
+  rearm();
 }
 
 bool GameDriver::input(const std::function<bool()>& action) {
@@ -71,12 +84,16 @@ void GameDriver::rearm() {
     timer_.stop();
     return;
   }
-  const qint64 delay = std::clamp<qint64>(*next - gameNow(), 0, std::numeric_limits<int>::max());
+  // Rounded up: the first real ms at which the tick is due, never the one before it.
+  const qint64 ahead = std::max<qint64>(*next - gameNow(), 0);
+  const qint64 delay = std::min<qint64>((ahead + speed_ - 1) / speed_, std::numeric_limits<int>::max());
   timer_.start(static_cast<int>(delay));
 }
 
 bool GameDriver::timerActive() const { return timer_.isActive(); }
 
 int GameDriver::timerRemaining() const { return timer_.remainingTime(); }
+
+int GameDriver::timerInterval() const { return timer_.isActive() ? timer_.interval() : -1; }
 
 }  // namespace ayaboshi::ui

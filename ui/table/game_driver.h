@@ -1,8 +1,9 @@
 // The game's clock on a real screen: game time is ms since the load, less the time spent in
-// message boxes. One wake-up is set for the scheduler's next due tick after every input and
-// every batch of ticks; with nothing due there is none and the game costs no CPU. The wake-up
-// is a single-shot precise Qt timer to the tick's due instant; it counts whole milliseconds,
-// so it wakes within a millisecond or two after the tick is due, which nobody can see.
+// message boxes, run at the player's speed (1, 2 or 4 ms of game time to a real ms). One
+// wake-up is set for the scheduler's next due tick after every input and every batch of
+// ticks; with nothing due there is none and the game costs no CPU. The wake-up is a
+// single-shot precise Qt timer to the tick's due instant; it counts whole milliseconds, so it
+// wakes within a millisecond or two after the tick is due, which nobody can see.
 #pragma once
 
 #include <QElapsedTimer>
@@ -29,6 +30,11 @@ class GameDriver : public QObject {
   void start();
   Scheduler::Time gameNow() const;
 
+  // Game ms to a real ms (at least 1). A change goes on from the game time it is made at, so
+  // the game sees no jump; the wake-up is set again for the new pace.
+  void setSpeed(int speed);
+  int speed() const { return speed_; }
+
   // One input of the player, at the current game time: the ticks due before it run first.
   // False when it cannot reach the game now (a message box is up, or the program ended) or
   // when the game refused it.
@@ -42,9 +48,11 @@ class GameDriver : public QObject {
   // The program has ended: nothing reaches the game any more.
   void shutdown();
 
-  // The wake-up for the next tick: whether one is set, and ms until it (-1: none).
+  // The wake-up for the next tick: whether one is set, real ms until it, and the real ms it
+  // was set for when armed (each -1: none).
   bool timerActive() const;
   int timerRemaining() const;
+  int timerInterval() const;
 
  public slots:
   // The wake-up: delivers every tick due by now.
@@ -52,6 +60,8 @@ class GameDriver : public QObject {
 
  private:
   qint64 raw() const;
+  // Real ms since the start outside message boxes: stands still while one is open.
+  qint64 played() const;
   // Ticks wait: the program is ending, a box is open, or a game call is under way.
   bool held() const;
   void rearm();
@@ -64,6 +74,10 @@ class GameDriver : public QObject {
   qint64 paused_ = 0;      // total time inside message boxes
   qint64 modalSince_ = 0;  // raw reading when the outermost box opened
   int modalDepth_ = 0;
+  int speed_ = 1;
+  // Where the current speed took over: game time runs from here at speed_ × played().
+  Scheduler::Time speedSinceGame_ = 0;
+  qint64 speedSincePlayed_ = 0;
   int busy_ = 0;  // inside a game call: a nested event loop must not run the game again
   bool shutDown_ = false;
 };
