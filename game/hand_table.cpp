@@ -108,11 +108,23 @@ constexpr bool matches(const HandRow& row, const KindCounts& counts, bool ring, 
   return false;
 }
 
-constexpr HandRank searchHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
+// The kinds each row names, a bit each: a hand that lacks one of them cannot match the row.
+constexpr auto kNamedKinds = [] {
+  std::array<unsigned, kHandTable.size()> kinds{};
+  for (std::size_t i = 0; i < kHandTable.size(); ++i)
+    for (const CardCount& c : kHandTable[i].cards)
+      if (c.kind >= 0) kinds[i] |= 1U << c.kind;
+  return kinds;
+}();
+
+// The smallest rank whose requirement holds. `present`: the kinds the hand holds, to pass over
+// at once the rows that name another (every bit set: every row is tried).
+constexpr HandRank firstMatch(const KindCounts& counts, bool ringInPlay, bool charmInPlay, unsigned present) {
   // The hands are tried from 役なし down to トリプルヒロインズ, each match overwriting the last; so the
   // smallest matching rank is the result, and the table is kept in that order.
-  for (const HandRow& row : kHandTable) {
-    if (matches(row, counts, ringInPlay, charmInPlay)) return row.rank;
+  for (std::size_t i = 0; i < kHandTable.size(); ++i) {
+    if ((kNamedKinds[i] & ~present) != 0) continue;
+    if (matches(kHandTable[i], counts, ringInPlay, charmInPlay)) return kHandTable[i].rank;
   }
   return HandRank::NoHand;
 }
@@ -137,7 +149,8 @@ constexpr std::optional<std::size_t> handKey(const KindCounts& counts) {
 }
 
 // Every rank worked out once, at the first look-up: by the ring, the charm and the cards'
-// key. (At compile time the search took more steps than clang allows a constant.)
+// key; searchHand's answers, each row that names a kind the cards lack passed over. (At
+// compile time the search took more steps than clang allows a constant.)
 constexpr std::size_t rankIndex(bool ring, bool charm, std::size_t key) {
   return ((ring ? 2 : 0) + (charm ? 1 : 0)) * kHandKeys + key;
 }
@@ -150,11 +163,14 @@ RankTable rankEveryHand() {
         for (std::size_t b = a; b <= kNoCard; ++b) {
           for (std::size_t c = b; c <= kNoCard; ++c) {
             KindCounts counts{};
+            unsigned present = 0;
             for (const std::size_t k : {a, b, c}) {
-              if (k != kNoCard) ++counts[k];
+              if (k == kNoCard) continue;
+              ++counts[k];
+              present |= 1U << k;
             }
             ranks[rankIndex(ring, charm, handKey(a, b, c))] =
-                static_cast<uint8_t>(rankNumber(searchHand(counts, ring, charm)));
+                static_cast<uint8_t>(rankNumber(firstMatch(counts, ring, charm, present)));
           }
         }
       }
@@ -172,12 +188,20 @@ const HandRow& handRow(HandRank rank) {
   return kHandTable[number < kRankNumbers ? kRowOfRank[number] : kHandTable.size() - 1];
 }
 
+HandRank searchHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
+  return firstMatch(counts, ringInPlay, charmInPlay, ~0U);
+}
+
 HandRank rankHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay) {
-  // A hand of at most three cards, the usual case, is looked up; anything else is searched.
+  // A hand of at most three cards, the usual case, is looked up; anything else (the ring taken
+  // out of a hand without a 楓) is searched.
   static const RankTable ranks = rankEveryHand();
   if (const auto key = handKey(counts))
     return static_cast<HandRank>(ranks[rankIndex(ringInPlay, charmInPlay, *key)]);
-  return searchHand(counts, ringInPlay, charmInPlay);
+  unsigned present = 0;
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    if (counts[k] > 0) present |= 1U << k;
+  return firstMatch(counts, ringInPlay, charmInPlay, present);
 }
 
 }  // namespace ayaboshi

@@ -100,5 +100,7 @@ using KindCounts = std::array<int16_t, kKindCount>;
 
 // The rank of three cards: the smallest rank whose requirement holds.
 HandRank rankHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay);
+// The same found by trying every row of kHandTable in order: what rankHand looks up.
+HandRank searchHand(const KindCounts& counts, bool ringInPlay, bool charmInPlay);
 
 }  // namespace ayaboshi

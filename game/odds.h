@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
-#include <optional>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "card_catalogue.h"
@@ -41,6 +44,23 @@ struct Outcome {
   double chance;
 };
 
+// The values a prize can have, with their chances: one at START, one per band over the bands.
+// Kept in place, as a play's conditions are made at every Change.
+class PrizeOdds {
+ public:
+  PrizeOdds() = default;
+  PrizeOdds(std::initializer_list<Outcome> outcomes) {
+    for (const Outcome& o : outcomes) add(o);
+  }
+  void add(const Outcome& o) { outcomes_.at(size_++) = o; }
+  const Outcome* begin() const { return outcomes_.data(); }
+  const Outcome* end() const { return outcomes_.data() + size_; }
+
+ private:
+  std::array<Outcome, kPrizeBandTops.size()> outcomes_{};
+  std::size_t size_ = 0;
+};
+
 // Everything besides the three cards that decides what a play pays and which cards come.
 struct PlayConditions {
   bool bonusPlay = false;
@@ -55,7 +75,7 @@ struct PlayConditions {
   int32_t savedMultiplier = 0;
   HandRank repeatRank = HandRank::Unranked;  // no repeat series
   // The prizes as chances of their values: at START a single value each.
-  std::vector<Outcome> tripleHeroinesPrize, pieDayPrize, pigeonPrize;
+  PrizeOdds tripleHeroinesPrize, pieDayPrize, pigeonPrize;
   int32_t progressivePot = kProgressivePotStart;
   int32_t bewitchedPot = kBewitchedPotStart;
 };
@@ -66,59 +86,85 @@ PlayConditions averagePlay(Middle middle);
 // The play that is waiting for Change: its rules, its prizes, the pots as they stand.
 PlayConditions currentPlay(const GameState& s);
 
+// ---- the sums worked out plainly ----
+// These walk every final hand and work every sum out from the rules, each time they are
+// asked: the definition of the odds, which the judge's sums below are held to by the tests.
+
 // Expected points of a final hand: over the prizes not yet known, the penalty and the
 // ３カードチャンス number cards, with the payout limit of one play.
 double expectedPoints(const PlayConditions& play, const std::array<CardKind, 3>& hand);
+
+// The chance of one class of final hands after Change. A class is what decides a hand's
+// points, its rank and its number of gold cards: rankNumber(rank) * 4 + gold cards.
+struct ClassChance {
+  uint16_t handClass;
+  double chance;
+  bool operator==(const ClassChance&) const = default;
+};
+
+// The chance of each class after Change with these holds, in class order.
+std::vector<ClassChance> redrawClasses(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                                       const std::array<bool, 3>& holds);
 
 // Expected points of the play after Change with these holds.
 double expectedAfterHolds(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
                           const std::array<bool, 3>& holds);
 
+// ---- the judge's sums ----
+// The hint, the judge, the odds table and the automatic player ask for these. They come to
+// the same figures as the plain sums above, to the last bit, with the work that does not
+// change from play to play looked up instead of done again.
+
 struct HoldChoice {
   std::array<bool, 3> holds{};
   double expectedPoints = 0.0;
 };
-// The holds with the most expected points; of equal ones, the one that keeps more cards.
-HoldChoice bestHoldChoice(const PlayConditions& play, const std::array<CardKind, 3>& dealt);
 
 // `points` is not above `than` beyond the rounding of the sums (equal ones are a tie).
 inline bool noBetter(double points, double than) {
   return points <= than + 1e-9 + 1e-12 * (than < 0 ? -than : than);
 }
 
-// Every hold's expectation from one enumeration, and the best holds among them.
+// Every hold's expectation, and the best holds among them: of equal ones, the holds that keep
+// more cards.
 struct HoldOdds {
   std::array<double, 8> expected{};  // by holds, left card the lowest bit
   HoldChoice best;
   double of(const std::array<bool, 3>& holds) const;
 };
 
-// The chance of one class of final hands (rank and number of gold cards: what decides its
-// points) after Change.
-struct ClassChance {
-  uint16_t handClass;
-  double chance;
-};
-
-// The chances of the classes after each hold, kept by the dealt cards and what decides the
-// redrawn cards and the rank, for a caller that judges many plays (one per thread). The sums
-// are the same with it as without it.
+// The chances of the classes after Change, kept for a caller that judges many plays (one per
+// thread). They depend on the cards and the draw rules, never on the prizes or pots, so they
+// are kept by what decides the redrawn cards and the rank (the play's flags, its bonus face,
+// the charm's memory) and by the one card held, for the holds that keep at most one card
+// that would change; with more held at most one card is redrawn, which is quickly summed.
+// The sums are the same with it as without it.
 class OddsCache {
  public:
-  const std::array<std::vector<ClassChance>, 8>& classes(const PlayConditions& play,
-                                                         const std::array<CardKind, 3>& dealt);
-  // The expected points of a rank that pays the same whatever the prizes and pots (the
-  // penalty, the number cards), by rank and what multiplies it.
-  std::optional<double>& settled(const std::array<int32_t, 3>& key) { return settled_[key]; }
+  OddsCache();
+  ~OddsCache();
+  OddsCache(OddsCache&&) noexcept;
+  OddsCache& operator=(OddsCache&&) noexcept;
+
+  // redrawClasses' list, as the judge sums over it; valid until the next call.
+  std::span<const ClassChance> classes(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
+                                       const std::array<bool, 3>& holds);
+
+  struct Draw;  // one set of draw rules: its redrawn cards and the lists made for it
 
  private:
-  using Key = std::array<int16_t, 13>;
-  std::map<Key, std::array<std::vector<ClassChance>, 8>> known_;
-  std::map<std::array<int32_t, 3>, std::optional<double>> settled_;
+  friend HoldOdds holdOdds(const PlayConditions&, const std::array<CardKind, 3>&, OddsCache*);
+  Draw& draw(const PlayConditions& play);
+
+  std::unordered_map<uint64_t, std::unique_ptr<Draw>> draws_;
+  std::vector<ClassChance> scratch_;  // a list made for one call
 };
 
 HoldOdds holdOdds(const PlayConditions& play, const std::array<CardKind, 3>& dealt,
                   OddsCache* cache = nullptr);
+
+// holdOdds' best holds.
+HoldChoice bestHoldChoice(const PlayConditions& play, const std::array<CardKind, 3>& dealt);
 
 std::array<bool, 3> bestHolds(Middle middle, const std::array<CardKind, 3>& dealt);
 

@@ -112,6 +112,32 @@ INSTANTIATE_TEST_SUITE_P(Precedence, RankHand,
                              RankCase{{Charm, Chigusa, Tsubaki}, HandRank::TripleHeroines},
                              RankCase{{Charm, Yoshihiro, MeatPie}, HandRank::PieDay}));
 
+// rankHand looks hands up in a table made at its first call, passing over the rows that name a
+// kind the cards lack: every hand of up to three cards, and every hand with the ring taken
+// out (a count of -1 where there was no 楓), ranks as trying every row in order ranks it.
+TEST(RankHand, EveryHandRanksAsTheRowsTriedInOrder) {
+  constexpr int kNoCard = kKindCount;
+  for (const bool ring : {false, true}) {
+    for (const bool charm : {false, true}) {
+      for (int a = 0; a <= kNoCard; ++a) {
+        for (int b = a; b <= kNoCard; ++b) {
+          for (int c = b; c <= kNoCard; ++c) {
+            KindCounts counts{};
+            for (const int k : {a, b, c})
+              if (k != kNoCard) ++counts[static_cast<std::size_t>(k)];
+            for (const bool ringTakenOut : {false, true}) {
+              if (ringTakenOut) --counts[kind::Kaede];
+              ASSERT_EQ(rankHand(counts, ring, charm), searchHand(counts, ring, charm))
+                  << "cards " << a << ' ' << b << ' ' << c << (ringTakenOut ? ", ring taken out" : "")
+                  << ", ring " << ring << ", charm " << charm;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Every hand dealt in a bonus play: the bonus card in the middle (楓 2, the charm or the
 // ring), the left and right cards rolled.
 struct PlayedCase {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "auto_player.h"
 #include "game.h"
@@ -107,10 +109,17 @@ void expectFairLuck(HoldPolicy policy, int64_t games, uint64_t seed) {
   options.seed = seed;
   options.holds = policy;
   options.jobs = 2;
+  std::vector<std::pair<int64_t, GameJudgement>> judgements;
+  // Every game once, in game order, whichever thread played it.
+  options.eachJudgedGame = [&](int64_t index, const GameJudgement& g) {
+    EXPECT_EQ(index, static_cast<int64_t>(judgements.size()));
+    judgements.emplace_back(index, g);
+  };
   const StatsResult r = runStats(options);
-  ASSERT_EQ(static_cast<int64_t>(r.judgements.size()), games);
+  ASSERT_EQ(static_cast<int64_t>(judgements.size()), games);
+  ASSERT_EQ(r.judged.games, games);
   double sum = 0, squares = 0;
-  for (const auto& [index, g] : r.judgements) {
+  for (const auto& [index, g] : judgements) {
     const double scale = std::fabs(g.bestExpectation) + std::fabs(g.skill) + std::fabs(g.luck) + 1.0;
     EXPECT_NEAR(static_cast<double>(g.points), g.bestExpectation + g.skill + g.luck, 1e-12 * scale * g.plays)
         << "game " << index;

@@ -19,7 +19,10 @@ constexpr std::string_view kUsage =
     "usage: ayaboshi-sim replay SCRIPT   run a script of clicks and print the trace\n"
     "       ayaboshi-sim verify [FILE]   check a results file (default kekka.txt)\n"
     "       ayaboshi-sim odds            exact odds of every hand for one play\n"
-    "       ayaboshi-sim stats --games N [--seed S] [--holds none|all|best] [--jobs N] [--json] [--check]\n"
+    "       ayaboshi-sim stats --games N [--seed S] [--holds none|all|best|hint] [--jobs N]\n"
+    "                          [--json] [--check]\n"
+    "                                    play N games; each score is kept for the exact median,\n"
+    "                                    4 bytes a game (4 GB for a billion); nothing else grows\n"
     "       ayaboshi-sim --help | --version\n";
 
 // A record is three short lines; no more than this is read of a file given to verify.

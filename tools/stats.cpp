@@ -7,6 +7,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -50,7 +53,8 @@ class CountingPort final : public JudgingPort {
     // Read back as any reader of the file would: a record that does not check is counted.
     const RecordCheck check = checkRecord(record.text);
     if (!check.valid) ++r_.invalidRecords;
-    if (check.tag == 'B') r_.scores.push_back(check.number);
+    // A record's number is checked to be a 32-bit score before its tag is read.
+    if (check.tag == 'B') r_.scores.push_back(static_cast<int32_t>(check.number));
     return WriteError::None;
   }
 
@@ -83,7 +87,7 @@ uint64_t gameSeed(uint64_t seed, int64_t index) {
 // Returns the first broken invariant found, if any ("T: what"); a game that breaks one
 // or gets stuck stops there, uncounted.
 std::optional<std::string> playGame(const StatsOptions& options, int64_t index, HoldTable& table,
-                                    OddsCache& cache, StatsResult& r) {
+                                    OddsCache& cache, StatsResult& r, std::optional<GameJudgement>& judged) {
   RandomSource random = RandomSource::seeded(gameSeed(options.seed, index));
   CountingPort port(r, cache);
   Game game(port, random);
@@ -105,7 +109,7 @@ std::optional<std::string> playGame(const StatsOptions& options, int64_t index, 
     }
   }
   r.ticks += game.scheduler().ticksDelivered();
-  if (port.summary) r.judgements.emplace_back(index, port.judged);
+  if (port.summary) judged = port.judged;
   return player.fault();
 }
 
@@ -115,19 +119,19 @@ void addCounts(Map& into, const Map& from) {
 }
 
 // Sums: they do not depend on which thread played which game (the scores are sorted before
-// anything is worked out from them).
-void add(StatsResult& into, const StatsResult& from) {
+// anything is worked out from them). The thread's scores are let go as they are taken.
+void add(StatsResult& into, StatsResult& from) {
   into.games += from.games;
   into.plays += from.plays;
   into.bonusPlays += from.bonusPlays;
   into.scores.insert(into.scores.end(), from.scores.begin(), from.scores.end());
+  from.scores = {};
   addCounts(into.ranks, from.ranks);
   addCounts(into.ordinaryRanks, from.ordinaryRanks);
   addCounts(into.rouletteStops, from.rouletteStops);
   addCounts(into.bonusFaces, from.bonusFaces);
   addCounts(into.threeCardFactors, from.threeCardFactors);
   addCounts(into.finalBonusValues, from.finalBonusValues);
-  into.judgements.insert(into.judgements.end(), from.judgements.begin(), from.judgements.end());
   into.limitStops += from.limitStops;
   into.invalidRecords += from.invalidRecords;
   into.ticks += from.ticks;
@@ -138,7 +142,87 @@ struct Fault {
   std::string what;
 };
 
+// The games' judgements, added to the figures in game order as the threads finish them. A
+// game that ends before an earlier one waits here, and no thread starts a game more than
+// kAhead past the first one not yet added, so that the waiting games stay few however many
+// games are played.
+class InGameOrder {
+ public:
+  static constexpr int64_t kAhead = 4096;
+
+  InGameOrder(JudgedGames& into, const StatsOptions& options) : into_(into), options_(options) {}
+
+  // Waits until game `index` is near enough to the first game not yet added; false if the
+  // games were abandoned meanwhile.
+  bool mayStart(int64_t index) {
+    std::unique_lock lock(mutex_);
+    if (index >= next_ + kAhead) {
+      // Too far ahead: wait until half the way is free again, rather than be woken game by game.
+      const int64_t resumeAt = index - kAhead / 2 + 1;
+      ++sleeping_;
+      while (!abandoned_ && next_ < resumeAt) {
+        wakeAt_ = std::min(wakeAt_, resumeAt);
+        room_.wait(lock);
+      }
+      --sleeping_;
+    }
+    return !abandoned_;
+  }
+  // Game `index` is over: judged, or not (it broke down first).
+  void finished(int64_t index, const std::optional<GameJudgement>& judged) {
+    const std::scoped_lock lock(mutex_);
+    if (index != next_) {
+      waiting_.emplace(index, judged);
+      return;
+    }
+    add(judged);
+    for (auto first = waiting_.begin(); first != waiting_.end() && first->first == next_;
+         first = waiting_.erase(first))
+      add(first->second);
+    if (sleeping_ > 0 && next_ >= wakeAt_) {
+      wakeAt_ = kNever;
+      room_.notify_all();
+    }
+  }
+  void abandon() {
+    const std::scoped_lock lock(mutex_);
+    abandoned_ = true;
+    room_.notify_all();
+  }
+
+ private:
+  void add(const std::optional<GameJudgement>& judged) {
+    if (judged) {
+      into_.add(*judged);
+      if (options_.eachJudgedGame) options_.eachJudgedGame(next_, *judged);
+    }
+    ++next_;
+  }
+
+  JudgedGames& into_;
+  const StatsOptions& options_;
+  std::mutex mutex_;
+  std::condition_variable room_;
+  static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+  int64_t next_ = 0;         // the first game not yet added
+  int sleeping_ = 0;         // threads waiting in mayStart
+  int64_t wakeAt_ = kNever;  // the smallest next_ at which one of them may go on
+  bool abandoned_ = false;
+  std::map<int64_t, std::optional<GameJudgement>> waiting_;
+};
+
 }  // namespace
+
+void JudgedGames::add(const GameJudgement& game) {
+  ++games;
+  plays += game.plays;
+  bestHolds += game.bestHolds;
+  skill += game.skill;
+  luck += game.luck;
+  const double fromOld = game.luck - luckMean;
+  luckMean += fromOld / static_cast<double>(games);
+  luckSquares += fromOld * (game.luck - luckMean);
+}
 
 int64_t maxStatsJobs() { return 4 * static_cast<int64_t>(std::max(1U, std::thread::hardware_concurrency())); }
 
@@ -151,11 +235,16 @@ StatsResult runStats(const StatsOptions& options) {
   std::atomic<bool> abandoned{false};
   std::vector<StatsResult> results(jobs);
   std::vector<Fault> faults(jobs);
+  JudgedGames judged;
+  InGameOrder inOrder(judged, options);
   auto work = [&](std::size_t job) {
     HoldTable table;  // worked out once per thread
     OddsCache cache;
     for (int64_t index = nextGame++; index < options.games && !abandoned; index = nextGame++) {
-      auto fault = playGame(options, index, table, cache, results[job]);
+      if (!inOrder.mayStart(index)) break;
+      std::optional<GameJudgement> game;
+      auto fault = playGame(options, index, table, cache, results[job], game);
+      inOrder.finished(index, game);
       if (fault && (faults[job].game < 0 || index < faults[job].game))
         faults[job] = {index, std::move(*fault)};
       ++gamesDone;
@@ -172,6 +261,7 @@ StatsResult runStats(const StatsOptions& options) {
     } catch (const std::system_error& e) {
       // The threads already playing stop after their game, and nothing is counted.
       abandoned = true;
+      inOrder.abandon();
       error = "thread " + std::to_string(firstThread + threads.size() + 1) + " of " + std::to_string(jobs) +
               " could not start (" + e.what() + ")";
     }
@@ -197,11 +287,16 @@ StatsResult runStats(const StatsOptions& options) {
   }
 
   StatsResult r;
+  r.judged = judged;
   Fault first;
+  std::size_t scores = 0;
+  for (const StatsResult& result : results) scores += result.scores.size();
+  r.scores.reserve(scores);
   for (std::size_t job = 0; job < jobs; ++job) {
     add(r, results[job]);
     if (faults[job].game >= 0 && (first.game < 0 || faults[job].game < first.game)) first = faults[job];
   }
+  std::sort(r.scores.begin(), r.scores.end());
   if (first.game >= 0) r.fault = "game " + std::to_string(first.game) + " at " + first.what;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return r;
@@ -214,14 +309,13 @@ struct Summary {
   int64_t lowest = 0, highest = 0;
 };
 
-Summary summarise(std::vector<int64_t> v) {
+Summary summarise(const std::vector<int32_t>& v) {
   Summary s;
   if (v.empty()) return s;
-  std::sort(v.begin(), v.end());
   s.mean = mean(v);
   s.median = medianOfSorted(v);
   double squares = 0;
-  for (const int64_t x : v) squares += (static_cast<double>(x) - s.mean) * (static_cast<double>(x) - s.mean);
+  for (const int32_t x : v) squares += (static_cast<double>(x) - s.mean) * (static_cast<double>(x) - s.mean);
   s.spread = std::sqrt(squares / static_cast<double>(v.size()));
   s.lowest = v.front();
   s.highest = v.back();
@@ -235,23 +329,15 @@ struct Judged {
   double skill = 0, luck = 0, luckError = 0, accuracy = 1;
 };
 
-Judged summariseJudgements(std::vector<std::pair<int64_t, GameJudgement>> v) {
+Judged summariseJudgements(const JudgedGames& g) {
   Judged j;
-  if (v.empty()) return j;
-  std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  const auto n = static_cast<double>(v.size());
-  double skill = 0, luck = 0;
-  for (const auto& [index, g] : v) {
-    j.plays += g.plays;
-    j.bestHolds += g.bestHolds;
-    skill += g.skill;
-    luck += g.luck;
-  }
-  j.skill = skill / n;
-  j.luck = luck / n;
-  double squares = 0;
-  for (const auto& [index, g] : v) squares += (g.luck - j.luck) * (g.luck - j.luck);
-  j.luckError = v.size() > 1 ? std::sqrt(squares / (n - 1) / n) : 0.0;
+  if (g.games == 0) return j;
+  const auto n = static_cast<double>(g.games);
+  j.plays = g.plays;
+  j.bestHolds = g.bestHolds;
+  j.skill = g.skill / n;
+  j.luck = g.luck / n;
+  j.luckError = g.games > 1 ? std::sqrt(g.luckSquares / (n - 1) / n) : 0.0;
   j.accuracy = j.plays > 0 ? static_cast<double>(j.bestHolds) / static_cast<double>(j.plays) : 1.0;
   return j;
 }
@@ -298,7 +384,7 @@ void printStats(const StatsResult& r, const StatsOptions& options, std::ostream&
         << "  lowest " << s.lowest << "  highest " << s.highest << '\n'
         << "payout-limit stops " << r.limitStops << "  invalid records " << r.invalidRecords << '\n';
   }
-  const Judged j = summariseJudgements(r.judgements);
+  const Judged j = summariseJudgements(r.judged);
   if (options.json) {
     out << "  \"judged\": {\"plays\": " << j.plays << ", \"bestHolds\": " << j.bestHolds
         << ", \"skill\": " << j.skill << ", \"luck\": " << j.luck << ", \"luckError\": " << j.luckError

@@ -3,16 +3,31 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "judge.h"
 #include "odds.h"
 
 namespace ayaboshi {
+
+// The judged games' figures, added in game order so that the sums are the same for any
+// number of jobs: the counts, the sums of skill and luck, and the luck's spread as a running
+// mean and a running sum of squared differences from it (Welford's), so that no game's
+// figures need be kept.
+struct JudgedGames {
+  int64_t games = 0;
+  int64_t plays = 0;
+  int64_t bestHolds = 0;
+  double skill = 0.0;
+  double luck = 0.0;
+  double luckMean = 0.0;
+  double luckSquares = 0.0;
+  void add(const GameJudgement& game);
+};
 
 struct StatsOptions {
   int64_t games = 1000;
@@ -22,13 +37,17 @@ struct StatsOptions {
   bool progress = false;  // a progress bar on standard error
   bool check = false;     // the game's invariants after every tick and click (tools/invariants.h)
   int64_t jobs = 1;       // threads playing the games; the figures are the same for any number
+  // Called with every judged game's figures, in game order.
+  std::function<void(int64_t index, const GameJudgement& game)> eachJudgedGame;
 };
 
 struct StatsResult {
   int64_t games = 0;
   int64_t plays = 0;
   int64_t bonusPlays = 0;
-  std::vector<int64_t> scores;  // the recorded score of every game
+  // The recorded score of every game, sorted: the exact median needs them all, 4 bytes a game
+  // (scores are many and nearly all different, so counts of each would take more).
+  std::vector<int32_t> scores;
   std::map<int, int64_t> ranks;
   // Ranks of ordinary plays dealt without the ヒロインチャンス: what the exact odds predict.
   std::map<int, int64_t> ordinaryRanks;
@@ -36,9 +55,7 @@ struct StatsResult {
   std::map<int, int64_t> bonusFaces;            // by selector 2..7
   std::map<int, int64_t> threeCardFactors;      // by factor 1..100, one count per card
   std::map<int64_t, int64_t> finalBonusValues;  // by value, one count per hand of the window
-  // Every game's skill and luck, by game number (summed in that order, the same for any
-  // number of jobs).
-  std::vector<std::pair<int64_t, GameJudgement>> judgements;
+  JudgedGames judged;
   int64_t limitStops = 0;
   int64_t invalidRecords = 0;
   uint64_t ticks = 0;

@@ -26,9 +26,9 @@ QString cardName(CardKind k, const GameState& s, int slot) {
 }  // namespace
 
 QString HintWindow::describe(const GameState& s) {
-  const PlayConditions play = currentPlay(s);
-  const HoldChoice best = bestHoldChoice(play, s.slotKinds);
-  const double none = expectedAfterHolds(play, s.slotKinds, {false, false, false});
+  const HoldOdds odds = holdOdds(currentPlay(s), s.slotKinds);
+  const HoldChoice& best = odds.best;
+  const double none = odds.of({false, false, false});
   static constexpr const char* kSlots[] = {"左", "中央", "右"};
   // A card that comes back the same whether held or not (楓 in the middle of an ordinary
   // play) is not named: only the holds that change the expectation.
@@ -37,7 +37,7 @@ QString HintWindow::describe(const GameState& s) {
     if (!needed[slot]) continue;
     std::array<bool, 3> without = needed;
     without[slot] = false;
-    if (expectedAfterHolds(play, s.slotKinds, without) >= best.expectedPoints - 1e-9) needed = without;
+    if (odds.of(without) >= best.expectedPoints - 1e-9) needed = without;
   }
   QStringList held;
   for (int slot = 0; slot < kSlotCount; ++slot) {
