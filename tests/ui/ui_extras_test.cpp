@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -39,20 +40,24 @@
 #include <fstream>
 #include <sstream>
 
+#include "accessibility.h"
 #include "ayaboshi_version.h"
 #include "box_answerer.h"
+#include "card_catalogue.h"
 #include "extra_windows.h"
 #include "final_bonus_window.h"
 #include "hand_clock_rig.h"
 #include "hint_window.h"
 #include "layout.h"
 #include "odds_command.h"
+#include "picture_box.h"
 #include "placement.h"
 #include "results_file.h"
 #include "rules_window.h"
 #include "settings_file.h"
 #include "stats_window.h"
 #include "texts.h"
+#include "widget_factory.h"
 
 using namespace ayaboshi;
 using namespace ayaboshi::ui;
@@ -333,6 +338,58 @@ class ExtrasTest : public QObject {
       QVERIFY(about.contains(QStringLiteral("kekka.txt")));
       QVERIFY(about.contains(History::defaultPath()));
     }
+  }
+
+  // The menu opens from the keyboard too, on its first entry, which a screen reader reads.
+  void menuOpensFromTheKeyboard_data() {
+    QTest::addColumn<bool>("menuKey");
+    QTest::newRow("Shift+F10") << false;
+    QTest::newRow("Menu key") << true;  // Qt turns it into a keyboard context-menu event
+  }
+  void menuOpensFromTheKeyboard() {
+    QFETCH(bool, menuKey);
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    const QStringList before = traced(rig.window);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr);
+    if (menuKey) {
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, focus->rect().center(),
+                              focus->mapToGlobal(focus->rect().center()));
+      QApplication::sendEvent(focus, &event);
+    } else {
+      QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    auto* menu = rig.window.findChild<QMenu*>(QStringLiteral("extrasMenu"));
+    QVERIFY(menu != nullptr);
+    QTRY_VERIFY(menu->isVisible() && menu->activeAction() == rig.extras().rulesAction());
+    menu->close();
+    QCOMPARE(traced(rig.window), before);
+  }
+
+  // The windows beside the table are dialogs to a screen reader, and those that show a
+  // summary say it as they open: ゲーム結果 every line it shows, once (its lines are not read a
+  // second time as labels of their own).
+  void windowsBesideTheTableAreDialogs() {
+    Rig rig;
+    BoxAnswerer answerer(QMessageBox::Ok);
+    endTheGame(rig);
+    for (int i = 0; i < 40 && rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
+      rig.pass(100);
+    rig.window.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+    QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
+    ResultWindow* result = rig.extras().resultWindow();
+    const auto role = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->role(); };
+    QCOMPARE(role(result), QAccessible::Dialog);
+    QCOMPARE(result->accessibleDescription(), result->summaryText());
+    for (const QString& line : {result->headlineText(), result->totalText(), result->playsText()})
+      QVERIFY2(result->summaryText().contains(line.simplified()), qPrintable(line));
+    for (QLabel* line : result->findChildren<QLabel*>()) QCOMPARE(role(line), QAccessible::Paragraph);
+    rig.extras().showRules();
+    rig.extras().showAbout();
+    QCOMPARE(role(rig.extras().rulesWindow()), QAccessible::Dialog);
+    QCOMPARE(role(rig.extras().aboutWindow()), QAccessible::Dialog);
+    QVERIFY(rig.extras().aboutWindow()->accessibleDescription().contains(QStringLiteral("バージョン")));
   }
 
   void rightClickAnywhereOpensTheMenu() {
@@ -694,6 +751,13 @@ class ExtrasTest : public QObject {
     QVERIFY(hint != nullptr && hint->isVisible());
     QCOMPARE(hint->text(), HintWindow::describe(rig.game().state()));
     QVERIFY(hint->text().contains(QStringLiteral("期待値")));
+    // Said beside the cards, which keep the keys.
+    rig.window.announcer().flush();
+    QVERIFY(rig.window.announcer()
+                .said()
+                .join(QStringLiteral("。"))
+                .contains(QStringLiteral("ヒント：") + plainWords(hint->text())));
+    QCOMPARE(QAccessible::queryAccessibleInterface(hint)->role(), QAccessible::Dialog);
     QCOMPARE(traced(rig.window), before);
     QTest::keyClick(&rig.window, Qt::Key_C);
     QVERIFY(!hint->isVisible());
@@ -728,6 +792,11 @@ class ExtrasTest : public QObject {
     QVERIFY(stats != nullptr);
     QTRY_VERIFY(stats->lastGame()->text().contains(number(rows[0].total())));
     QCOMPARE(stats->model()->rowCount(), 1);
+    // A screen reader reads the last game and the figures as the window opens.
+    QCOMPARE(QAccessible::queryAccessibleInterface(stats)->role(), QAccessible::Dialog);
+    QVERIFY2(stats->accessibleDescription().contains(QStringLiteral("前回のゲーム")) &&
+                 stats->accessibleDescription().contains(number(rows[0].total())),
+             qPrintable(stats->accessibleDescription()));
   }
 
   // 成績 says what kekka.txt really got: the record, or that its write failed.
@@ -1232,6 +1301,46 @@ class ExtrasTest : public QObject {
       if (c.none > 0) QVERIFY(text.contains(chanceText(c.none)));
       if (c.best > 0) QVERIFY(text.contains(chanceText(c.best)));
     }
+  }
+
+  // 遊び方 read by a screen reader as a page: every card picture by its name, a row of the
+  // hand table as one line, and the arrows' caret where the reading stands.
+  void rulesReadAsAPage() {
+    Rig rig;
+    rig.extras().showRules();
+    QTextBrowser* page = rig.extras().rulesWindow()->browser();
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(page);
+    QCOMPARE(reading->role(), QAccessible::Document);
+    QAccessibleTextInterface* text = reading->textInterface();
+    QVERIFY(text != nullptr);
+    const QString told = text->text(0, text->characterCount());
+    QVERIFY(!told.contains(QChar::ObjectReplacementCharacter));
+    QVERIFY(!page->toPlainText().isEmpty() &&
+            page->toPlainText().contains(QChar::ObjectReplacementCharacter));
+
+    // The row of おまじない・・: its number, its name, its card by name, its points, one line.
+    const QString hand = ayaboshi::ui::toQString(handRow(HandRank::Charm).text);
+    const int at = static_cast<int>(told.indexOf(hand));
+    QVERIFY2(at > 0, qPrintable(hand + QStringLiteral(" in ") + told.left(1500)));
+    int start = 0;
+    int end = 0;
+    const QString row = text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+    QVERIFY2(row.contains(QString::number(rankNumber(HandRank::Charm))) &&
+                 row.contains(PictureBox::describe(Picture::face(face::Charm))) &&
+                 row.contains(QString::number(handRow(HandRank::Charm).points)),
+             qPrintable(row));
+    QCOMPARE(text->text(start, end), row);
+    // The next line is the next row, and the one before the row before.
+    int next = 0;
+    int nextEnd = 0;
+    QVERIFY(!text->textAfterOffset(at, QAccessible::LineBoundary, &next, &nextEnd).isEmpty());
+    QCOMPARE(next, end);
+
+    // The caret: where the page's cursor stands, in the text told, both ways.
+    text->setCursorPosition(at);
+    QCOMPARE(text->cursorPosition(), at);
+    QVERIFY(
+        text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).contains(hand));
   }
 
  private:

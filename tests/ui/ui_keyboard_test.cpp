@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "accessibility.h"
 #include "box_answerer.h"
 #include "card_catalogue.h"
 #include "final_bonus_window.h"
@@ -221,6 +223,31 @@ class KeyboardTest : public QObject {
     QVERIFY(rig.game().startLocked());
   }
 
+  // The keys go where the player's next move is, and only the keys: nowhere while the cards
+  // are dealt, to the first card once they are, to a card whose key holds it, to START once
+  // the play has settled. Through a roulette and into the bonus plays.
+  void focusFollowsThePlay() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    const auto focus = [&] { return QApplication::focusWidget(); };
+    QWidget* start = rig.window.widget(Widget::StartButton);
+    for (int play = 0; play < 3; ++play) {
+      for (int i = 0; i < 400 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);
+      QCOMPARE(focus(), start);
+      rig.press(Qt::Key_1);  // no hold before the deal: the keys stay on START
+      QCOMPARE(focus(), start);
+      rig.press(Qt::Key_S);
+      QCOMPARE(focus(), nullptr);
+      for (int i = 0; i < 40 && !rig.enabled(Widget::ChangeButton); ++i) rig.pass(100);
+      QCOMPARE(focus(), rig.window.widget(Widget::Card0));
+      rig.press(Qt::Key_3);
+      QCOMPARE(focus(), rig.window.widget(Widget::Card2));
+      QVERIFY(qobject_cast<PictureBox*>(rig.window.widget(Widget::Card2))->held());
+      rig.press(Qt::Key_C);
+      QCOMPARE(focus(), rig.window.widget(Widget::Card2));
+    }
+  }
+
   // The mouse finds the keys too: START, Change, each card and 終了 name theirs.
   void tooltipsNameTheKeys() {
     Rig rig;
@@ -272,29 +299,138 @@ class KeyboardTest : public QObject {
     QVERIFY(rig.enabled(Widget::StartButton));
   }
 
-  // Each slot says where it sits; its description says what it shows, kept up to date.
+  // Each card is a hold toggle to a screen reader: named by where it sits and what it shows,
+  // checked while it is held, kept up to date; Space on a card with the keys holds it.
   void cardsSpeak() {
     Rig rig;
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
-    const QStringList names{QStringLiteral("左のカード"), QStringLiteral("中央のカード"),
-                            QStringLiteral("右のカード")};
-    const auto spoken = [&](Widget w, QAccessible::Text what) {
-      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(rig.window.widget(w));
-      return face == nullptr ? QString() : face->text(what);
+    const QStringList where{QStringLiteral("左"), QStringLiteral("中央"), QStringLiteral("右")};
+    const auto face = [&](int slot) {
+      return QAccessible::queryAccessibleInterface(rig.window.widget(cardSlot(slot)));
     };
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      QCOMPARE(spoken(cardSlot(slot), QAccessible::Name), names[slot]);
-      QCOMPARE(spoken(cardSlot(slot), QAccessible::Description), QStringLiteral("裏"));
+      QCOMPARE(face(slot)->role(), QAccessible::CheckBox);
+      QCOMPARE(face(slot)->text(QAccessible::Name), where[slot] + QStringLiteral(" 裏"));
+      QVERIFY(face(slot)->state().checkable && !face(slot)->state().checked);
+      QVERIFY(face(slot)->text(QAccessible::Description).contains(QString::number(slot + 1)));
       QVERIFY(!rig.window.widget(holdCaption(slot))->accessibleDescription().isEmpty());
     }
     QVERIFY(!rig.window.widget(Widget::StartButton)->accessibleDescription().isEmpty());
     QVERIFY(!rig.window.widget(Widget::ChangeButton)->accessibleDescription().isEmpty());
 
     rig.deal();
-    QCOMPARE(spoken(cardSlot(1), QAccessible::Description), qstr(kKinds[kind::Kaede].name));
-    QCOMPARE(spoken(cardSlot(2), QAccessible::Description), qstr(kKinds[kind::Yoshihiro].name));
+    QCOMPARE(face(1)->text(QAccessible::Name), QStringLiteral("中央 ") + qstr(kKinds[kind::Kaede].name));
+    QCOMPARE(face(2)->text(QAccessible::Name), QStringLiteral("右 ") + qstr(kKinds[kind::Yoshihiro].name));
     rig.press(Qt::Key_3);
-    QCOMPARE(spoken(holdCaption(2), QAccessible::Name), kHold);
+    QVERIFY(face(2)->state().checked);
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(rig.window.widget(holdCaption(2)))->text(QAccessible::Name),
+        kHold);
+    QTest::keyClick(rig.window.widget(Widget::Card2), Qt::Key_Space);
+    QVERIFY(!face(2)->state().checked);
+    QCOMPARE(rig.text(holdCaption(2)), QString());
+    face(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(rig.text(holdCaption(0)), kHold);
+  }
+
+  // The roulette's lights are lamps to read, not boxes to tick; the rate picture says its rate.
+  void lightsAndRateAreReadOnly() {
+    Rig rig;
+    for (int i = 0; i < kRouletteLights; ++i) {
+      QAccessibleInterface* light =
+          QAccessible::queryAccessibleInterface(rig.window.widget(rouletteLight(i)));
+      QCOMPARE(light->role(), QAccessible::StaticText);
+      QVERIFY(!light->state().checkable && !light->state().focusable);
+      QVERIFY(light->actionInterface() == nullptr || light->actionInterface()->actionNames().isEmpty());
+    }
+    QAccessibleInterface* rate =
+        QAccessible::queryAccessibleInterface(rig.window.widget(Widget::ProgressiveRate));
+    QCOMPARE(rate->role(), QAccessible::Graphic);
+    QCOMPARE(rate->text(QAccessible::Name), QStringLiteral("プログレッシブ倍率 ×1"));
+  }
+
+  // News waits its turn and goes out whole: what comes at one moment is one message, in the
+  // order it came; a number said again before its turn is said once, at its last value; the
+  // message is a notification shown to screen readers.
+  void announcerSaysInOrderOnce() {
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy spoken(announcer, &Announcer::spoken);
+    announcer->say(QStringLiteral("左 楓"));
+    announcer->say(QStringLiteral("合計 10"), QStringLiteral("score"));
+    announcer->say(QStringLiteral("中央 楓"));
+    announcer->say(QStringLiteral("合計 20"), QStringLiteral("score"));
+    announcer->say(QString());  // nothing to say
+    QVERIFY(announcer->waiting());
+    QTRY_COMPARE(spoken.count(), 1);
+    QCOMPARE(announcer->said().last(), QStringLiteral("左 楓。合計 20。中央 楓"));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcer);
+    QCOMPARE(face->role(), QAccessible::Notification);
+    QCOMPARE(face->text(QAccessible::Name), announcer->said().last());
+    QVERIFY(announcer->isVisible() && announcer->size().isEmpty());
+    // While the last is read, the next waits; then it goes, alone.
+    announcer->say(QStringLiteral("ボーナスプレイ残り 9 回"));
+    QVERIFY(announcer->waiting());
+    QTRY_COMPARE(spoken.count(), 2);
+    QCOMPARE(announcer->said().last(), QStringLiteral("ボーナスプレイ残り 9 回"));
+  }
+
+  // What the table shows by itself, told as it comes: the deal as one message, a hold by the
+  // mouse, the hand with its points and the score, the banner, the roulette's stop and the
+  // bonus plays; the final bonus's window read as it opens and its total told; the score the
+  // next game starts from is not news.
+  void tableNewsOfAGame() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    Announcer& announcer = rig.window.announcer();
+    const auto newsSince = [&](qsizetype from) {
+      announcer.flush();
+      return announcer.said().mid(from).join(QStringLiteral("。"));
+    };
+    const auto words = [&](int slot) { return PictureBox::describe(rig.picture(slot)); };
+    qsizetype from = announcer.said().size();
+    rig.deal();
+    QCOMPARE(newsSince(from), QStringLiteral("左 %1、中央 %2、右 %3").arg(words(0), words(1), words(2)));
+
+    from = announcer.said().size();
+    QTest::mouseClick(rig.window.widget(Widget::Card2), Qt::LeftButton);
+    QCOMPARE(newsSince(from), QStringLiteral("右 %1 ホールド").arg(words(2)));
+    // By its key the card takes the keys, and a screen reader says the hold from there.
+    rig.press(Qt::Key_3);
+    rig.press(Qt::Key_3);
+    QCOMPARE(newsSince(from), QStringLiteral("右 %1 ホールド").arg(words(2)));
+
+    from = announcer.said().size();
+    rig.press(Qt::Key_C);
+    for (int i = 0; i < 400 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);
+    const QString play = newsSince(from);
+    for (const QString& expected :
+         {rig.text(Widget::HandText),
+          QStringLiteral("×%1 で %2 ポイント")
+              .arg(rig.text(Widget::PointsMultiplier), rig.text(Widget::PlayPoints)),
+          QStringLiteral("合計 %1").arg(rig.text(Widget::GameScore)), rig.text(Widget::KaedeBonusBanner),
+          QStringLiteral("ルーレット "),
+          QStringLiteral("ボーナスプレイ残り %1 回").arg(rig.text(Widget::BonusPlaysLeft))})
+      QVERIFY2(play.contains(expected), qPrintable(expected + QStringLiteral(" in ") + play));
+    QVERIFY2(play.indexOf(rig.text(Widget::HandText)) < play.indexOf(QStringLiteral("ルーレット")),
+             qPrintable(play));
+
+    from = announcer.said().size();
+    BoxAnswerer boxes(QMessageBox::Ok);
+    playTheLastPlay(rig, 5000, 2, false);
+    FinalBonusWindow* bonus = rig.window.port().finalBonusWindow();
+    QVERIFY(bonus != nullptr);
+    QCOMPARE(QAccessible::queryAccessibleInterface(bonus)->role(), QAccessible::Dialog);
+    const auto value = [&](Widget w) { return qobject_cast<QLabel*>(bonus->widget(w))->text(); };
+    QVERIFY2(bonus->accessibleDescription().contains(value(Widget::FinalTripleHeroinesBonus)) &&
+                 bonus->accessibleDescription().contains(QStringLiteral("ミートパイ記念日")),
+             qPrintable(bonus->accessibleDescription()));
+    const QString end = newsSince(from);
+    QVERIFY2(end.contains(QStringLiteral("最終ボーナスの合計：") + value(Widget::FinalBonusTotal)),
+             qPrintable(end));
+    QVERIFY2(!end.contains(QStringLiteral("合計 0")), qPrintable(end));
   }
 
   // Every number and light says what it is with its value, kept up to date: never a bare

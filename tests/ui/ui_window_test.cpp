@@ -277,11 +277,14 @@ class WindowTest : public QObject {
     window.port().windowDestroyed(Window::FinalBonus);
   }
 
-  // The keyboard order: START, Change, then the roulette's lights in their order. The lights
-  // never take the focus (the player must not change them); nothing else does either.
+  // The keyboard order: START, Change, the three cards (the holds), then the roulette's
+  // lights in their order. The lights never take the focus (the player must not change
+  // them); nothing else does either.
   void keyboardOrder() {
     MainWindow window(RandomSource::seeded(1));
     QList<QWidget*> expected{window.widget(Widget::StartButton), window.widget(Widget::ChangeButton)};
+    for (int slot = 0; slot < kSlotCount; ++slot) expected << window.widget(cardSlot(slot));
+    const qsizetype takers = expected.size();
     for (int i = 0; i < kRouletteLights; ++i) expected << window.widget(rouletteLight(i));
     QList<QWidget*> chain;
     QWidget* w = expected.front();
@@ -292,7 +295,7 @@ class WindowTest : public QObject {
     QCOMPARE(chain, expected);
     for (std::size_t i = 0; i < kWidgetCount; ++i) {
       QWidget* other = window.widget(static_cast<Widget>(i));
-      if (other == nullptr || other == expected[0] || other == expected[1]) continue;
+      if (other == nullptr || expected.first(takers).contains(other)) continue;
       QVERIFY2(!(other->focusPolicy() & Qt::TabFocus), qPrintable(other->objectName()));
     }
   }

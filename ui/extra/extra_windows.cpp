@@ -1,6 +1,9 @@
 #include "extra_windows.h"
 
+#include <QAccessible>
 #include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <array>
 
+#include "accessibility.h"
 #include "ayaboshi_version.h"
 #include "hint_window.h"
 #include "main_window.h"
@@ -125,6 +129,11 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   window_.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&window_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { contextMenu()->popup(window_.mapToGlobal(at)); });
+  // From the keyboard where desktops open it, the Menu key and Shift+F10 (Qt turns the Menu
+  // key into a keyboard context-menu event, seen in eventFilter).
+  auto* menuKeys = new QShortcut(&window_);
+  menuKeys->setKeys({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+  connect(menuKeys, &QShortcut::activated, this, &ExtraWindows::popUpMenuFromKeys);
   window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
   window_.port().setResultsWriteListener(
       [this](const GameRecord& record) {
@@ -190,10 +199,35 @@ void ExtraWindows::prepare(QWidget& extra, bool beside, const std::function<void
 
 ExtraWindows::~ExtraWindows() = default;
 
+void ExtraWindows::popUpMenuFromKeys() {
+  if (menu_ != nullptr && menu_->isVisible()) return;
+  // At the widget with the keys, or amid the table.
+  QWidget* at = window_.focusWidget() != nullptr ? window_.focusWidget() : window_.centralWidget();
+  QMenu* menu = contextMenu();
+  menu->popup(at->mapToGlobal(at->rect().center()));
+  // Opened by a key, it opens on its first entry, which a screen reader reads: once it is on
+  // the screen, or the entry's focus is told before the menu is there.
+  QTimer::singleShot(0, menu, [menu] {
+    if (!menu->isVisible()) return;
+    menu->setActiveAction(nullptr);  // the entry of the last time is told again
+    menu->setActiveAction(menu->actions().constFirst());
+  });
+}
+
 QMenu* ExtraWindows::contextMenu() {
   if (menu_ == nullptr) {
     menu_ = new QMenu(&window_);
     menu_->setObjectName(QStringLiteral("extrasMenu"));
+    // Qt's focus never left the widget under the menu, so it tells no focus as the menu goes:
+    // a screen reader would stay on the menu's entry, and say nothing the next time it opens.
+    connect(menu_, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != &window_ || !QAccessible::isActive()) return;
+        QAccessibleEvent back(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&back);
+      });
+    });
     menu_->addAction(rules_);
     menu_->addAction(stats_);
     menu_->addAction(hint_);
@@ -214,7 +248,12 @@ HistoryKeeper& ExtraWindows::history() {
     connect(history_.get(), &HistoryKeeper::problem, this, [this](const QString& problem) { tell(problem); });
     connect(history_.get(), &HistoryKeeper::placeRead, this, [this](const HistoryPlaceRead& read) {
       lastPlace_ = read;
-      if (resultWindow_ != nullptr && resultWindow_->isVisible()) showPlace();
+      if (resultWindow_ != nullptr && resultWindow_->isVisible()) {
+        showPlace();
+        // Read after the window opened: told on its own.
+        if (lastResult_ && lastPlace_->total == lastResult_->game.total())
+          window_.announcer().say(resultWindow_->placeText(), QStringLiteral("place"));
+      }
     });
   }
   return *history_;
@@ -263,6 +302,8 @@ void ExtraWindows::showAbout() {
                                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     aboutWindow_->setObjectName(QStringLiteral("aboutWindow"));
     aboutWindow_->setWindowTitle(QStringLiteral("バージョン情報"));
+    setAccessibleRole(aboutWindow_, QAccessible::Dialog);
+    aboutWindow_->setAccessibleDescription(plainWords(aboutText()));
     auto* label = new QLabel(aboutText(), aboutWindow_);
     label->setObjectName(QStringLiteral("aboutText"));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -318,6 +359,11 @@ bool ExtraWindows::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
   }
   if (watched == &window_) {
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+      popUpMenuFromKeys();
+      return true;
+    }
     if (event->type() == QEvent::Move) {
       if (hintWindow_ != nullptr && hintWindow_->isVisible()) hintWindow_->follow();
       if (hintNotice_ != nullptr && hintNotice_->isVisible()) hintNotice_->follow();
@@ -381,8 +427,14 @@ void ExtraWindows::showResult() {
   resultWindow_->narrowTo(0);
   prepare(*resultWindow_, true, [this](int width) { resultWindow_->narrowTo(width); });
   // A START meanwhile (the final bonus's window also goes with the next deal): the keys are
-  // the play's.
-  showInFront(*resultWindow_, !window_.game().startLocked());
+  // the play's. A window that takes the keys is read as it opens; one that does not is told.
+  const bool takeKeys = !window_.game().startLocked();
+  showInFront(*resultWindow_, takeKeys);
+  if (!takeKeys) {
+    window_.announcer().say(QStringLiteral("ゲーム結果：") + resultWindow_->headlineText() +
+                                QStringLiteral("。") + resultWindow_->placeText(),
+                            QStringLiteral("result"));
+  }
 }
 
 // The last place read, if it is the last game's.

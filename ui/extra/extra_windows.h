@@ -47,6 +47,8 @@ class ExtraWindows : public QObject {
 
   // The right-click menu, made on first use.
   QMenu* contextMenu();
+  // The same menu opened by the Menu key or Shift+F10, on its first entry.
+  void popUpMenuFromKeys();
   QAction* rulesAction() const { return rules_; }
   QAction* statsAction() const { return stats_; }
   QAction* hintAction() const { return hint_; }

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "accessibility.h"
 #include "odds.h"
 #include "placement.h"
 #include "texts.h"
@@ -62,6 +63,7 @@ HintWindow::HintWindow(const Game& game, QWidget* owner)
   // The keys stay with the main window: the hint never takes the focus.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
+  setAccessibleRole(this, QAccessible::Dialog);
   label_->setTextFormat(Qt::RichText);
   label_->setMargin(10);
   auto* layout = new QVBoxLayout(this);
@@ -72,6 +74,11 @@ HintWindow::HintWindow(const Game& game, QWidget* owner)
 void HintWindow::showFor() {
   text_ = describe(game_.state());
   label_->setText(text_);
+  // Said beside the cards: the hint never takes the keys from them.
+  const QString words = plainWords(text_);
+  setAccessibleDescription(words);
+  if (Announcer* announcer = announcerOf(this))
+    announcer->say(QStringLiteral("ヒント：") + words, QStringLiteral("hint"));
   adjustSize();
   if (!isVisible()) {
     follow();

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "accessibility.h"
 #include "placement.h"
 
 namespace ayaboshi::ui {
@@ -31,6 +32,8 @@ NoteWindow::NoteWindow(QWidget* owner, const QString& name, const QString& title
 
 void NoteWindow::showText(const QString& text, int ms) {
   label_->setText(text);
+  // Neither the keys nor a glance reach it for a player who does not see it: it is said.
+  if (Announcer* announcer = announcerOf(this)) announcer->say(plainWords(text), objectName());
   fitToWidth(*this, 0);
   follow();
   show();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "accessibility.h"
 #include "placement.h"
 #include "texts.h"
 #include "widget_factory.h"
@@ -33,6 +34,8 @@ QLabel* line(QWidget* parent, const char* name) {
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Read with the window as one text (its description), not line by line a second time.
+  setAccessibleRole(label, QAccessible::Paragraph);
   return label;
 }
 
@@ -53,6 +56,7 @@ ResultWindow::ResultWindow(QWidget* owner)
       buttons_(new QGridLayout) {
   setObjectName(QStringLiteral("resultWindow"));
   setWindowTitle(QStringLiteral("ゲーム結果"));
+  setAccessibleRole(this, QAccessible::Dialog);
   QFont big = headline_->font();
   big.setPointSizeF(big.pointSizeF() * 1.6);
   big.setBold(true);
@@ -130,7 +134,18 @@ void ResultWindow::setNote(const QString& note) {
   note_->setText(note.isEmpty() ? QString()
                                 : QStringLiteral("成績の記録について：\n%1").arg(withPathBreaks(note)));
   note_->setVisible(!note.isEmpty());
+  describe();
 }
+
+QString ResultWindow::summaryText() const {
+  QStringList lines;
+  for (const QLabel* label : {headline_, total_, record_, plays_, place_, judged_, reading_, note_}) {
+    if (!label->isHidden() && !label->text().isEmpty()) lines << label->text().simplified();
+  }
+  return lines.join(QStringLiteral("。"));
+}
+
+void ResultWindow::describe() { setAccessibleDescription(summaryText()); }
 
 void ResultWindow::setResult(const GameResult& result) {
   const GameSummary& g = result.game;
@@ -163,11 +178,13 @@ void ResultWindow::setResult(const GameResult& result) {
     reading_->clear();
     reading_->hide();
   }
+  describe();
 }
 
 void ResultWindow::setPlace(const HistoryPlaceRead& read) {
   place_->setText(placeLine(read));
   place_->setToolTip(read.place ? QString() : read.problem);
+  describe();
 }
 
 void ResultWindow::closeEvent(QCloseEvent* event) {

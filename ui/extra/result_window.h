@@ -48,6 +48,8 @@ class ResultWindow : public QWidget {
   // What 腕 and 運 come to for this game, in one sentence; empty for a game not judged.
   QString readingText() const { return reading_->text(); }
   QString noteText() const { return note_->isHidden() ? QString() : note_->text(); }
+  // Every line shown, in one text: what a screen reader reads as the window opens.
+  QString summaryText() const;
 
  signals:
   void rulesWanted();
@@ -60,6 +62,7 @@ class ResultWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void describe();
   QLabel* headline_;
   QLabel* total_;
   QLabel* record_;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <set>
 
+#include "accessibility.h"
 #include "odds.h"
 #include "picture_box.h"
 #include "port.h"
 #include "rules.h"
+#include "rules_text.h"
 #include "texts.h"
 #include "widget_factory.h"
 
@@ -82,12 +84,26 @@ QString chanceText(double chance) {
   return QLocale(QLocale::Japanese).toString(chance * 100.0, 'f', 2) + QStringLiteral(" %");
 }
 
-RulesWindow::RulesWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(new QTextBrowser(this)) {
+RulesWindow::RulesWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  installRulesReading();
+  // Each card picture is read by its name, its alternative text (Qt keeps no alt of an image).
+  browser_ = new RulesPage(
+      [](const QString& source) {
+        const QString prefix = QStringLiteral("card:");
+        bool number = false;
+        const int face = source.startsWith(prefix) ? source.mid(prefix.size()).toInt(&number) : 0;
+        return number ? PictureBox::describe(Picture::face(static_cast<FaceIndex>(face))) : QString();
+      },
+      this);
   setObjectName(QStringLiteral("rulesWindow"));
   setWindowTitle(QStringLiteral("遊び方 — ") + toQString(kAppTitle));
+  setAccessibleRole(this, QAccessible::Dialog);
   // Card pictures at twice the pixels they take, or the screen's density if higher: sharp at 200 %.
   dpr_ = std::max<qreal>(2.0, owner != nullptr ? owner->devicePixelRatioF() : 1.0);
   browser_->setOpenLinks(false);
+  // A caret that the arrows move, so that a screen reader reads the page line by line.
+  browser_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+  browser_->setAccessibleName(QStringLiteral("遊び方のページ"));
   browser_->setHtml(html());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -182,13 +198,15 @@ QString RulesWindow::html() {
            "<table cellpadding=\"2\">"
            "<tr><td><b>S</b> / <b>Enter</b></td><td>START</td></tr>"
            "<tr><td><b>1</b> / <b>2</b> / <b>3</b></td><td>左・真ん中・右のカードをホールド</td></tr>"
+           "<tr><td><b>Tab</b> / "
+           "<b>Space</b></td><td>START・Change・カードへ移る／移った先のカードをホールド</td></tr>"
            "<tr><td><b>C</b></td><td>Change</td></tr>"
            "<tr><td><b>Ctrl+Q</b></td><td>終了</td></tr>"
            "<tr><td><b>F1</b></td><td>遊び方（この画面）</td></tr>"
            "<tr><td><b>F2</b></td><td>成績</td></tr>"
            "<tr><td><b>H</b></td><td>ヒントを表示する／しない</td></tr>"
-           "<tr><td>右クリック</td><td>メニュー（遊び方・成績・ヒントを表示・ゲーム結果を表示・"
-           "速度・バージョン情報）</td></tr>"
+           "<tr><td>右クリック・<b>メニュー</b>キー・<b>Shift+F10</b></td><td>メニュー（遊び方・成績・"
+           "ヒントを表示・ゲーム結果を表示・速度・バージョン情報）</td></tr>"
            "<tr><td><b>Ctrl+1</b> / <b>Ctrl+2</b> / <b>Ctrl+4</b></td>"
            "<td>速度：標準・×2・×4（メニューの「速度」でも。次に始めたときも同じ速度）。"
            "配る間、ルーレット、ボーナスの待ち時間と演出がすべて２倍・４倍の速さで進むだけで、"

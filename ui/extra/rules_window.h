@@ -33,7 +33,7 @@ class RulesWindow : public QWidget {
   QString cardsOf(const HandRow& row);
   QString picture(int face);
 
-  QTextBrowser* browser_;
+  QTextBrowser* browser_ = nullptr;
   qreal dpr_ = 2.0;
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "accessibility.h"
 #include "texts.h"
 #include "widget_factory.h"
 
@@ -64,6 +65,10 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
       bestTable_(new QTableView(this)),
       bestModel_(new BestGamesModel(this)),
       exportNote_(wrappingLabel(this, QStringLiteral("exportNote"))) {
+  setAccessibleRole(this, QAccessible::Dialog);
+  // Read with the window as one text (its description), not a second time line by line.
+  setAccessibleRole(lastGame_, QAccessible::Paragraph);
+  setAccessibleRole(summary_, QAccessible::Paragraph);
   setObjectName(QStringLiteral("statsWindow"));
   setWindowTitle(QStringLiteral("成績 — ") + toQString(kAppTitle));
   note_->hide();
@@ -221,6 +226,18 @@ void StatsWindow::showTotals() {
         QStringLiteral("<br>保存待ち <b>%1</b> ゲーム：成績のファイルが空きしだい記録します。").arg(waiting_);
   }
   summary_->setText(summary);
+  describe();
+}
+
+void StatsWindow::describe() {
+  // Read as the window opens, and told when it comes after: the figures arrive from the
+  // history's thread.
+  const QString words = plainWords(lastGame_->text()) + QStringLiteral("。") + plainWords(summary_->text());
+  setAccessibleDescription(words);
+  // Read as the window opens when it is there by then; told when it comes later.
+  if (!isActiveWindow()) return;
+  if (Announcer* announcer = announcerOf(this))
+    announcer->say(QStringLiteral("成績：") + words, QStringLiteral("stats"));
 }
 
 void StatsWindow::exportCsv() {

@@ -47,6 +47,8 @@ class StatsWindow : public QWidget {
   void showLastGame(const HistoryRow& last);
   void showTotals();
   void sizeColumns();
+  // The last game and the figures, in words, for a screen reader.
+  void describe();
 
   HistoryKeeper& history_;
   int readsUnderway_ = 0;

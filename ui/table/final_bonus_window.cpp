@@ -1,9 +1,11 @@
 #include "final_bonus_window.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 
+#include "accessibility.h"
 #include "layout.h"
 #include "widget_factory.h"
 
@@ -20,6 +22,7 @@ FinalBonusWindow::FinalBonusWindow(QWidget* parent)
   setFixedSize(kFinalBonusClient.width, kFinalBonusClient.height);
   // The system dialog colour: the default palette's window colour.
   setAutoFillBackground(true);
+  setAccessibleRole(this, QAccessible::Dialog);
 
   for (std::size_t i = 0; i < kWidgetCount; ++i) {
     if (kWidgets[i].window == Window::FinalBonus) widgets_[i] = createWidget(static_cast<Widget>(i), this);
@@ -36,10 +39,23 @@ FinalBonusWindow::FinalBonusWindow(QWidget* parent)
 }
 
 void FinalBonusWindow::showOnScreen() {
+  describeForScreenReaders();
   show();
   raise();
   activateWindow();
   widget(Widget::FinalBonusClose)->setFocus();
+}
+
+void FinalBonusWindow::describeForScreenReaders() {
+  QStringList shown;
+  for (const Widget w : {Widget::FinalBonusTitle, Widget::FinalTripleHeroinesBonus,
+                         Widget::FinalProgressiveBonus, Widget::FinalPieDayBonus, Widget::FinalBonusTotal}) {
+    const auto* label = qobject_cast<QLabel*>(widget(w));
+    if (label == nullptr || label->isHidden()) continue;
+    const QString name = spokenName(w, label->text());
+    shown << (name.isEmpty() ? label->text() : name);
+  }
+  setAccessibleDescription(shown.join(QStringLiteral("、")));
 }
 
 void FinalBonusWindow::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,8 @@ class FinalBonusWindow : public QWidget {
   QWidget* widget(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
   // Shows it at its place with 閉じる focused.
   void showOnScreen();
+  // What it shows, in one line, for a screen reader to read as the dialog opens.
+  void describeForScreenReaders();
 
  signals:
   void closeClicked();    // 閉じる

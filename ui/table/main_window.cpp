@@ -15,10 +15,12 @@
 #include <QTranslator>
 #include <chrono>
 
+#include "accessibility.h"
 #include "final_bonus_window.h"
 #include "frame_placement.h"
 #include "layout.h"
 #include "picture_box.h"
+#include "table_news.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
@@ -46,6 +48,7 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
       random_(std::move(random)),
       game_(port_, random_),
       driver_(game_, std::move(clock)) {
+  installAccessibility();
   setWindowTitle(toQString(kAppTitle));
   buildMenu();
   buildClientArea();
@@ -64,8 +67,13 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
   nameForScreenReaders();
 
   game_.load();
+  // From here on, what the table shows by itself is news; the load step only sets it up.
+  news_ = std::make_unique<TableNews>(port_, *announcer_);
+  port_.setNews(news_.get());
   driver_.start();
 }
+
+MainWindow::~MainWindow() { port_.setNews(nullptr); }
 
 void MainWindow::buildMenu() {
   QAction* quit = menuBar()->addAction(toQString(kQuitText));
@@ -96,13 +104,23 @@ void MainWindow::buildClientArea() {
     if (kWidgets[i].window == Window::Main) widgets_[i] = createWidget(static_cast<Widget>(i), client);
   }
   stackByLayer(Window::Main, widgets_);
+  // Under everything, and of no size: only screen readers meet it.
+  announcer_ = new Announcer(client);
+  announcer_->lower();
 
-  // Keyboard order as designed: START, Change, then the roulette's lights. Qt orders only
-  // widgets that take the focus, so the lights, which the player must not change, give it
-  // up after they have their place.
+  // Keyboard order as designed: START, Change, the three cards (the holds), then the
+  // roulette's lights. Qt orders only widgets that take the focus, so the lights, which the
+  // player must not change, give it up after they have their place.
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    qobject_cast<PictureBox*>(widgets_[static_cast<std::size_t>(cardSlot(slot))])->makeCard(slotWords(slot));
   QWidget* previous = widgets_[static_cast<std::size_t>(Widget::StartButton)];
   QWidget* next = widgets_[static_cast<std::size_t>(Widget::ChangeButton)];
   setTabOrder(previous, next);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    previous = next;
+    next = widgets_[static_cast<std::size_t>(cardSlot(slot))];
+    setTabOrder(previous, next);
+  }
   for (int i = 0; i < kRouletteLights; ++i) {
     previous = next;
     next = widgets_[static_cast<std::size_t>(rouletteLight(i))];
@@ -130,25 +148,35 @@ void MainWindow::wireInputs() {
 void MainWindow::wireKeys() {
   // Keys take the clicks' own road into the game, so a disabled START or a hidden card
   // refuses a key as it refuses the mouse. Shortcuts rather than mnemonics: the captions stay.
-  const auto bind = [this](const QList<QKeySequence>& keys, const std::function<bool()>& action) {
+  const auto bind = [this](const QList<QKeySequence>& keys, const std::function<void()>& action) {
     auto* shortcut = new QShortcut(this);
     shortcut->setKeys(keys);
-    connect(shortcut, &QShortcut::activated, this, [this, action] { driver_.input(action); });
+    connect(shortcut, &QShortcut::activated, this, action);
   };
-  bind({Qt::Key_S, Qt::Key_Return, Qt::Key_Enter}, [this] { return game_.clickStart(); });
-  bind({Qt::Key_C}, [this] { return game_.clickChange(); });
+  bind({Qt::Key_S, Qt::Key_Return, Qt::Key_Enter},
+       [this] { driver_.input([this] { return game_.clickStart(); }); });
+  bind({Qt::Key_C}, [this] { driver_.input([this] { return game_.clickChange(); }); });
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    bind({QKeySequence(Qt::Key_1 + slot)}, [this, slot] { return game_.clickCard(slot); });
+    auto* card = qobject_cast<PictureBox*>(widget(cardSlot(slot)));
+    bind({QKeySequence(Qt::Key_1 + slot)}, [this, slot, card] {
+      const bool held = card->held();
+      driver_.input([this, slot] { return game_.clickCard(slot); });
+      // A card held or let go by its key takes the keys too, so a screen reader says it with
+      // its hold.
+      if (card->held() != held && card->isVisible()) {
+        card->setFocus(Qt::ShortcutFocusReason);
+        news_->holdSaidByFocus(slot);
+      }
+    });
   }
 }
 
 void MainWindow::nameForScreenReaders() {
-  // Where each card sits; what it shows, PictureBox keeps in its description. The hold
-  // captions keep their text as their name, so "[ＨＯＬＤ]" is read out when it is shown.
-  static constexpr std::array<std::string_view, kSlotCount> kSlots{"左", "中央", "右"};
+  // Each card says where it sits and what it shows, and is checked while it is held (its
+  // PictureBox); the hold captions keep their text as their name.
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    const QString where = toQString(kSlots[static_cast<std::size_t>(slot)]);
-    widget(cardSlot(slot))->setAccessibleName(where + QStringLiteral("のカード"));
+    const QString where = slotWords(slot);
+    widget(cardSlot(slot))->setAccessibleDescription(QStringLiteral("ホールド（%1 キー）").arg(slot + 1));
     widget(holdCaption(slot))->setAccessibleDescription(where + QStringLiteral("のカードのホールド"));
   }
   widget(Widget::ProgressiveRate)->setAccessibleName(QStringLiteral("プログレッシブ倍率"));
@@ -161,8 +189,7 @@ void MainWindow::nameForScreenReaders() {
   widget(Widget::ChangeButton)->setToolTip(widget(Widget::ChangeButton)->accessibleDescription());
   for (int slot = 0; slot < kSlotCount; ++slot) {
     widget(cardSlot(slot))
-        ->setToolTip(widget(cardSlot(slot))->accessibleName() +
-                     QStringLiteral("をホールドする（%1 キー）").arg(slot + 1));
+        ->setToolTip(slotWords(slot) + QStringLiteral("のカードをホールドする（%1 キー）").arg(slot + 1));
   }
   // The numbers with no caption beside them say to the mouse what they are.
   for (const Widget w : {Widget::PlaysLeft, Widget::BonusPlaysLeft, Widget::PointsMultiplier})

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 #include "game.h"
 #include "game_driver.h"
@@ -12,7 +13,9 @@
 
 namespace ayaboshi::ui {
 
+class Announcer;
 class FinalBonusWindow;
+class TableNews;
 
 // The clock that the real random source mixes in at every reseed.
 uint64_t steadyNanoseconds();
@@ -24,11 +27,14 @@ class MainWindow : public QMainWindow {
   // Tests inject a seeded source and their own clock; the load step runs here.
   explicit MainWindow(RandomSource random = RandomSource::clockSeeded(&steadyNanoseconds),
                       GameDriver::Clock clock = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   Game& game() { return game_; }
   GameDriver& driver() { return driver_; }
   QtPort& port() { return port_; }
   QWidget* widget(Widget w) const { return port_.widget(w); }
+  // Says to a screen reader what changes without the player's doing.
+  Announcer& announcer() const { return *announcer_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -43,12 +49,15 @@ class MainWindow : public QMainWindow {
   void nameForScreenReaders();
   FinalBonusWindow* makeFinalBonusWindow();
 
-  // Declared in this order: the game holds the source and the port, the driver the game.
+  // Declared in this order: the game holds the source and the port, the driver the game;
+  // the news hear the port until the port goes.
+  std::unique_ptr<TableNews> news_;
   RandomSource random_;
   QtPort port_;
   Game game_;
   GameDriver driver_;
   std::array<QWidget*, kWidgetCount> widgets_{};
+  Announcer* announcer_ = nullptr;
 };
 
 // What the game sets on the application before its window: the name and the game's

@@ -1,7 +1,9 @@
 #include "picture_box.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -57,20 +59,70 @@ PictureBox::PictureBox(Picture picture, QWidget* parent) : QWidget(parent), pict
 void PictureBox::setPicture(Picture picture) {
   if (picture == picture_) return;
   picture_ = picture;
-  setAccessibleDescription(describe(picture_));
+  if (!isCard()) setAccessibleDescription(describe(picture_));
   update();
+  // What it is called changes with what it shows; the description alone did not reach it.
+  if (QAccessible::isActive()) {
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
   emit pictureChanged(pictureName());
+}
+
+void PictureBox::makeCard(const QString& where) {
+  where_ = where;
+  // Tab reaches it, a mouse click does not move the focus: what the mouse does stays as it was.
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void PictureBox::setHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  // A hidden card (under a banner or the roulette) is asked again when it shows.
+  if (QAccessible::isActive() && isVisible()) {
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+QString PictureBox::spokenName() const {
+  if (isCard()) return where_ + QLatin1Char(' ') + describe(picture_);
+  return accessibleName().isEmpty() ? describe(picture_)
+                                    : accessibleName() + QLatin1Char(' ') + describe(picture_);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+  // A toggle turns with Space, as every check box does.
+  if (isCard() && event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    event->accept();
+    click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QString PictureBox::nameOf(Picture p) { return QString::fromStdString(ayaboshi::pictureName(p)); }
 
 QString PictureBox::describe(Picture p) {
   // The faces after the fifteen kinds, and the rates, as their art shows them.
-  static constexpr std::array<std::string_view, kFaceCount - kKindCount> kSpecialFaces{
-      "×1",    "×2",    "×3",     "×5",      "×10",        "×20",      "トロフィー ×100", "楓 ×1",
-      "楓 ×2", "楓 ×5", "楓 ×50", "楓 ×500", "お守り ×50", "指輪 ×50", "康介 ×50"};
-  static constexpr std::array<std::string_view, 4> kRates{"プログレッシブ ×1", "プログレッシブ ×2",
-                                                          "プログレッシブ ×5", "プログレッシブ ×50"};
+  static constexpr std::array<std::string_view, kFaceCount - kKindCount> kSpecialFaces{"×1",
+                                                                                       "×2",
+                                                                                       "×3",
+                                                                                       "×5",
+                                                                                       "×10",
+                                                                                       "×20",
+                                                                                       "トロフィー ×100",
+                                                                                       "楓 ×1",
+                                                                                       "楓 ×2",
+                                                                                       "楓 ×5",
+                                                                                       "楓 ×50",
+                                                                                       "楓 ×500",
+                                                                                       "おまじない ×50",
+                                                                                       "指輪 ×50",
+                                                                                       "康介 ×50"};
+  static constexpr std::array<std::string_view, 4> kRates{"×1", "×2", "×5", "×50"};
   const auto text = [](std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
   };

@@ -15,6 +15,7 @@
 #include "game_driver.h"
 #include "picture_box.h"
 #include "results_file.h"
+#include "table_news.h"
 #include "widget_factory.h"
 
 namespace ayaboshi::ui {
@@ -48,18 +49,34 @@ void QtPort::setText(Widget w, std::string_view text) {
     button->setText(value);
   }
   if (target != nullptr) speakValue(w, target, value);
+  if (target != nullptr && news_ != nullptr) news_->textShown(w, value);
 }
 
 void QtPort::setVisible(Widget w, bool visible) {
-  if (QWidget* target = widget(w)) target->setVisible(visible);
+  QWidget* target = widget(w);
+  if (target == nullptr) return;
+  if (!visible && news_ != nullptr) news_->hiding(w);
+  target->setVisible(visible);
+  if (news_ != nullptr) news_->visibilityShown(w, visible);
 }
 
 void QtPort::setEnabled(Widget w, bool enabled) {
-  if (QWidget* target = widget(w)) target->setEnabled(enabled);
+  QWidget* target = widget(w);
+  if (target == nullptr) return;
+  if (!enabled && news_ != nullptr) news_->disabling(w);
+  target->setEnabled(enabled);
+  if (news_ != nullptr) news_->enabledShown(w, enabled);
 }
 
 void QtPort::setPicture(Widget w, Picture picture) {
-  if (auto* box = qobject_cast<PictureBox*>(widget(w))) box->setPicture(picture);
+  auto* box = qobject_cast<PictureBox*>(widget(w));
+  if (box == nullptr) return;
+  box->setPicture(picture);
+  if (news_ != nullptr) news_->pictureShown(w, picture);
+}
+
+void QtPort::rouletteStopped(int16_t stop) {
+  if (news_ != nullptr) news_->rouletteStopped(stop);
 }
 
 void QtPort::setValue(Widget w, bool lit) {
@@ -77,6 +94,7 @@ void QtPort::windowCreated(Window window) {
     if (kWidgets[i].window == Window::FinalBonus)
       bind(static_cast<Widget>(i), finalBonus_->widget(static_cast<Widget>(i)));
   }
+  if (news_ != nullptr) news_->finalBonusMade();
 }
 
 void QtPort::windowDestroyed(Window window) {
@@ -112,6 +130,8 @@ void QtPort::setWindowOpen(Window window, bool open) {
 
 MessageAnswer QtPort::messageBox(const MessageBox& box) {
   const ModalScope modal(driver_);
+  // What the table said before the box is said before the box.
+  if (news_ != nullptr) news_->announcer().flush();
   QMessageBox dialog(mainWindow_);
   dialog.setWindowModality(Qt::ApplicationModal);  // no click reaches the game meanwhile
   dialog.setWindowTitle(toQString(box.title));

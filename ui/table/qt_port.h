@@ -16,6 +16,7 @@ namespace ayaboshi::ui {
 
 class FinalBonusWindow;
 class GameDriver;
+class TableNews;
 
 class QtPort final : public Port {
  public:
@@ -50,6 +51,9 @@ class QtPort final : public Port {
     finalBonusClosed_ = std::move(listener);
   }
 
+  // Hears of every change shown, to tell a screen reader what the table says by itself.
+  void setNews(TableNews* news) { news_ = news; }
+
   void bind(Widget w, QWidget* widget) { widgets_[static_cast<std::size_t>(w)] = widget; }
   QWidget* widget(Widget w) const { return widgets_[static_cast<std::size_t>(w)]; }
   FinalBonusWindow* finalBonusWindow() const;
@@ -76,12 +80,14 @@ class QtPort final : public Port {
   void playSettled(int32_t points) override {
     if (playSettled_) playSettled_(points);
   }
+  void rouletteStopped(int16_t stop) override;
 
  private:
   void dropFinalBonusWindow();
 
   std::array<QPointer<QWidget>, kWidgetCount> widgets_{};
   GameDriver* driver_ = nullptr;
+  TableNews* news_ = nullptr;
   QPointer<QWidget> mainWindow_;
   QPointer<FinalBonusWindow> finalBonus_;
   FinalBonusFactory finalBonusFactory_;

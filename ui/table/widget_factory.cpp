@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessibility.h"
 #include "fit_label.h"
 #include "picture_box.h"
 
@@ -60,6 +61,10 @@ QRadioButton* createLight(QWidget* parent) {
   light->setAttribute(Qt::WA_TransparentForMouseEvents);
   light->setBackgroundRole(QPalette::Window);
   light->setAutoFillBackground(true);
+  // Read as a lamp that is lit or not, never as a box to tick; it runs too fast to be told
+  // of each step.
+  setAccessibleRole(light, QAccessible::StaticText);
+  markRestless(light);
   return light;
 }
 
@@ -157,6 +162,8 @@ QWidget* createWidget(Widget w, QWidget* parent) {
     widget->setFont(layoutFont(layout.pointSize));
   widget->setEnabled(info.enabled);
   if (!info.visible) widget->hide();
+  // The progressive pot counts up by itself after a win.
+  if (w == Widget::ProgressivePot || w == Widget::BewitchedPot) markRestless(widget);
   if (info.kind == WidgetKind::Option) {
     speakValue(w, widget, false);
   } else {
