@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing the game need, and any named on the
-# command line (what an optional script needs besides), skipping those already installed, so
-# that a second run is quick. Runs as root or through sudo.
+# Installs the Debian packages that building and testing the game need (for the test with a
+# screen reader, Orca and the accessibility bus), and any named on the command line (what an
+# optional script needs besides), skipping those already installed, so that a second run is
+# quick. Runs as root or through sudo.
 #
 #   scripts/install-packages.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
           qt6-translations-l10n libqt6sql6-sqlite libgtest-dev libgmock-dev fonts-ipafont-gothic desktop-file-utils appstream
-          binutils util-linux xvfb openbox xdotool x11-utils clang-format "$@")
+          binutils util-linux xvfb openbox xdotool x11-utils clang-format
+          orca at-spi2-core dbus-daemon "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,7 +16,7 @@
 set -euo pipefail
 rig=$1
 shots=${2:-}
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -34,37 +34,8 @@ fail() {
   exit 1
 }
 
-if [ -n "${AYABOSHI_TEST_DISPLAY:-}" ]; then
-  # A server of a run just before may still be going away.
-  for _ in $(seq 50); do [ -e "/tmp/.X${AYABOSHI_TEST_DISPLAY}-lock" ] || break; sleep 0.1; done
-  Xvfb ":$AYABOSHI_TEST_DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  display=$AYABOSHI_TEST_DISPLAY
-  for _ in $(seq 50); do xdpyinfo -display ":$display" >/dev/null 2>&1 && break; sleep 0.1; done
-else
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
-fi
-export DISPLAY=":$display"
-xdpyinfo >/dev/null 2>&1 || fail "no X server on $DISPLAY"
-echo "display $DISPLAY"
-
-# Started again if it gives up at once: on a machine where other X servers come and go, its
-# first connection has been refused now and then although the server answers.
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in 1 2 3; do
-  openbox >>"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    wm_up && break
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.1
-  done
-  wm_up && break
-done
-wm_up || fail "openbox did not start"
+. "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+start_x_session
 
 shot() { if [ -n "$shots" ]; then mkdir -p "$shots"; xwd -root -silent >"$shots/$1.xwd" 2>/dev/null || true; fi; }
 

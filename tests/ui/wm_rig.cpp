@@ -6,8 +6,10 @@
 // (from the keyboard or the mouse), so the test can tell that a key reached it.
 // With "hint", the hint is turned on and the rig presses START once and never Change: the
 // play waits for Change with the hint beside the main window, and the rig prints "waiting".
+// With "keys", the rig presses nothing at all: the test plays by keys alone, as a player who
+// does not see the screen does.
 //
-//   ayaboshi-wm-rig [RATE] [hint]   (default 20)
+//   ayaboshi-wm-rig [RATE] [hint|keys]   (default 20)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   const bool hint = argc > 2 && std::strcmp(argv[2], "hint") == 0;
   if (hint) extras->setHintWanted(true);
   window.show();
+  if (argc > 2 && std::strcmp(argv[2], "keys") == 0) return QApplication::exec();
 
   auto* start = qobject_cast<QPushButton*>(window.widget(Widget::StartButton));
   auto* change = qobject_cast<QPushButton*>(window.widget(Widget::ChangeButton));
