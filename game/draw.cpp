@@ -9,7 +9,7 @@ void Game::drawDealCard() { drawCard(s_.dealSlot, kDealHeroineThreshold); }
 void Game::drawChangeCard() { drawCard(s_.changeSlot, kRedrawHeroineThreshold); }
 
 void Game::drawCard(int16_t slot, int16_t heroineThreshold) {
-  random_.reseed();
+  random_.reseed(static_cast<uint64_t>(scheduler_.now()));
   const int16_t rolled = s_.heroineChance() ? roll(kHeroineChanceDrawRoll) : roll(kDrawRoll);
   s_.drawRoll = decidedRoll(rolled, slot, s_.afterRingPlay(), s_.bonusPlay(), s_.bonusFaceSelector);
   CardKind kind = 0;

@@ -100,7 +100,7 @@ void Game::enableStart() {
 void Game::startPlay() {
   lockStart();
   s_.goldFactor = 1;
-  random_.reseed();
+  random_.reseed(static_cast<uint64_t>(scheduler_.now()));
   screen_.setNumber(Widget::PlaysLeft, s_.playsLeft);
   screen_.setFinalBonusWindowShown(false);
   s_.kaedeBonusPending = 0;

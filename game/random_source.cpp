@@ -4,15 +4,11 @@
 
 namespace ayaboshi {
 
-RandomSource::RandomSource(uint64_t seed, Clock clock) : state_(seed), clock_(clock) {}
+RandomSource::RandomSource(uint64_t seed, bool reseeds) : state_(seed), reseeds_(reseeds) {}
 
-RandomSource RandomSource::clockSeeded(Clock clock) {
-  RandomSource source(clock(), clock);
-  source.reseed();
-  return source;
-}
+RandomSource RandomSource::reseeding(uint64_t state) { return RandomSource(state, true); }
 
-RandomSource RandomSource::seeded(uint64_t seed) { return RandomSource(seed, nullptr); }
+RandomSource RandomSource::seeded(uint64_t seed) { return RandomSource(seed, false); }
 
 float RandomSource::next() {
   if (!scripted_.empty()) {
@@ -24,10 +20,10 @@ float RandomSource::next() {
   return static_cast<float>(splitMix(state_) >> 40U) * 0x1.0p-24F;
 }
 
-void RandomSource::reseed() {
-  if (clock_ == nullptr) return;
-  // Mixing into the running state (not replacing it) keeps equal clock readings apart.
-  state_ ^= clock_();
+void RandomSource::reseed(uint64_t gameTime) {
+  if (!reseeds_) return;
+  // Mixing into the running state (not replacing it) keeps reseeds at one time apart.
+  state_ ^= gameTime;
   splitMix(state_);
 }
 

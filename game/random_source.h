@@ -8,30 +8,32 @@ namespace ayaboshi {
 
 class RandomSource {
  public:
-  using Clock = uint64_t (*)();
-
-  // The real source: every reseed mixes the clock into the current state, so two reseeds
-  // within the same clock tick still lead to different sequences. The game reads no clock
-  // itself: the window passes its own.
-  static RandomSource clockSeeded(Clock clock);
+  // The real source: it starts from the given state (the window gives it a clock reading)
+  // and every reseed mixes the game's time into it. Its whole future is then a matter of
+  // that state and the game times of its reseeds, so a game kept with its start state and
+  // its inputs' times plays again exactly.
+  static RandomSource reseeding(uint64_t state);
   // For tests and replays: scripted values first, then a fixed sequence from the seed;
   // reseeding does nothing.
   static RandomSource seeded(uint64_t seed);
 
   float next();
-  void reseed();
+  // At a reseed of the game, at this game time (ms since the load).
+  void reseed(uint64_t gameTime);
   // Restarts the generator's sequence (not the scripted values) from a seed.
   void setSeed(uint64_t seed) { state_ = seed; }
+  // The generator's state: what a kept game starts from.
+  uint64_t state() const { return state_; }
 
   // Queues values that next() returns, in order, before it falls back to the generator.
   void queue(float r) { scripted_.push_back(r); }
   std::size_t queued() const { return scripted_.size(); }
 
  private:
-  RandomSource(uint64_t seed, Clock clock);
+  RandomSource(uint64_t seed, bool reseeds);
 
   uint64_t state_;
-  Clock clock_;  // null: reseed does nothing
+  bool reseeds_;  // false: reseed does nothing
   std::deque<float> scripted_;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "game_fixture.h"
@@ -140,7 +141,7 @@ TEST(RandomSource, SeededSourceIgnoresReseedingAndRestartsFromASeed) {
   std::vector<float> fromB;
   for (int i = 0; i < 10; ++i) {
     fromA.push_back(a.next());
-    b.reseed();
+    b.reseed(0);
     fromB.push_back(b.next());
   }
   EXPECT_EQ(fromA, fromB);
@@ -154,31 +155,51 @@ TEST(RandomSource, SeededSourceIgnoresReseedingAndRestartsFromASeed) {
   EXPECT_NE(other.next(), fromA[0]);
 }
 
-// A clock that always reads the same, as two reseeds within one clock tick would see it.
-uint64_t frozenClock() { return 1234567; }
-
 std::vector<float> draw(RandomSource& random, int n) {
   std::vector<float> out;
   for (int i = 0; i < n; ++i) out.push_back(random.next());
   return out;
 }
 
-TEST(RandomSource, TwoReseedsWithTheSameClockReadingGiveDifferentSequences) {
-  RandomSource random = RandomSource::clockSeeded(&frozenClock);
-  random.reseed();
+TEST(RandomSource, TwoReseedsAtTheSameGameTimeGiveDifferentSequences) {
+  RandomSource random = RandomSource::reseeding(1234567);
+  random.reseed(500);
   const auto first = draw(random, 8);
-  random.reseed();
+  random.reseed(500);
   const auto second = draw(random, 8);
   EXPECT_NE(first, second);
 }
 
-TEST(RandomSource, ClockSeededSourceDrawsInTheUnitIntervalAndHonoursTheQueue) {
-  RandomSource random = RandomSource::clockSeeded(&frozenClock);
+// What makes a kept game play again: the same start state and reseed times give the same
+// draws, and another reseed time gives others.
+TEST(RandomSource, ReseedingSourceFollowsItsStateAndTheReseedTimes) {
+  RandomSource a = RandomSource::reseeding(99);
+  RandomSource b = RandomSource::reseeding(a.state());
+  RandomSource c = RandomSource::reseeding(99);
+  std::vector<float> fromA;
+  std::vector<float> fromB;
+  std::vector<float> fromC;
+  for (uint64_t t : {0, 500, 1000, 1500, 4000}) {
+    a.reseed(t);
+    b.reseed(t);
+    c.reseed(t == 1000 ? 1001 : t);
+    for (const auto& [source, out] : {std::pair{&a, &fromA}, std::pair{&b, &fromB}, std::pair{&c, &fromC}}) {
+      const auto drawn = draw(*source, 3);
+      out->insert(out->end(), drawn.begin(), drawn.end());
+    }
+  }
+  EXPECT_EQ(fromA, fromB);
+  EXPECT_NE(fromA, fromC);
+  EXPECT_EQ(a.state(), b.state());
+}
+
+TEST(RandomSource, ReseedingSourceDrawsInTheUnitIntervalAndHonoursTheQueue) {
+  RandomSource random = RandomSource::reseeding(1234567);
   random.queue(0.5F);
-  random.reseed();
+  random.reseed(0);
   EXPECT_EQ(random.next(), 0.5F);
-  for (int i = 0; i < 1000; ++i) {
-    random.reseed();
+  for (uint64_t t = 0; t < 1000; ++t) {
+    random.reseed(t);
     const float r = random.next();
     ASSERT_GE(r, 0.0F);
     ASSERT_LT(r, 1.0F);

@@ -49,13 +49,13 @@ inline void playTheLastPlay(HandClockRig& rig, int32_t score, int16_t bonusPlays
   s.bonusPlaysAwarded = 10;
   s.bonusPlaysLeft = bonusPlaysLeft;
   s.playsLeft = 1;
-  rig.window.driver().input([&] { return rig.game().clickStart(); });
+  rig.window.driver().input(ayaboshi::InputKind::Start);
   rig.pass(1500);
-  rig.window.driver().input([&] { return rig.game().clickChange(); });
+  rig.window.driver().input(ayaboshi::InputKind::Change);
   using ayaboshi::TimerId;
   for (int i = 0; i < 400 && !rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
     rig.pass(100);
   for (int i = 0; i < 400 && rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
     rig.pass(100);
-  if (closeFinalBonus) rig.window.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+  if (closeFinalBonus) rig.window.driver().input(ayaboshi::InputKind::FinalBonusClose);
 }

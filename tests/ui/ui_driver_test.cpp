@@ -79,7 +79,7 @@ class DriverTest : public QObject {
       seen.gameNowBefore = rig.driver().gameNow();
       rig.clock += 10000;
       rig.driver().tick();  // the timer, had it fired: ignored
-      seen.inputReached = rig.driver().input([&] { return rig.game().clickStart(); });
+      seen.inputReached = rig.driver().input(InputKind::Start);
       seen.gameNowAfter = rig.driver().gameNow();
       seen.schedulerNow = rig.game().scheduler().now();
       seen.title = box.windowTitle();
@@ -170,7 +170,7 @@ class DriverTest : public QObject {
     QVERIFY(!rig.driver().timerActive());
     rig.pass(5000);
     QCOMPARE(rig.picture(0), Picture::back());
-    QVERIFY(!rig.driver().input([&] { return rig.game().clickStart(); }));
+    QVERIFY(!rig.driver().input(InputKind::Start));
   }
 
   // The last play of a game: おわりです, the final-bonus window with its reveal, the record

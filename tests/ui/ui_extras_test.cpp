@@ -158,7 +158,7 @@ QString crowded(const QWidget& main) {
 // The window deals the play and waits for Change, the hint beside it.
 HintWindow* dealWithHint(Rig& rig) {
   rig.extras().setHintWanted(true);
-  rig.window.driver().input([&] { return rig.game().clickStart(); });
+  rig.window.driver().input(InputKind::Start);
   rig.pass(1500);
   return rig.extras().hintWindow();
 }
@@ -252,9 +252,9 @@ void endTheGame(Rig& rig) {
   // The first play is the last bonus play of an award: the game ends after it.
   rig.game().mutableState().bonusPlaysAwarded = 10;
   rig.game().mutableState().bonusPlaysLeft = 2;
-  rig.window.driver().input([&] { return rig.game().clickStart(); });
+  rig.window.driver().input(InputKind::Start);
   rig.pass(1500);
-  rig.window.driver().input([&] { return rig.game().clickChange(); });
+  rig.window.driver().input(InputKind::Change);
   for (int i = 0; i < 200 && !rig.game().screen().open(Window::FinalBonus); ++i) rig.pass(100);
 }
 
@@ -311,7 +311,7 @@ class ExtrasTest : public QObject {
     QFETCH(int, which);
     QFETCH(bool, byKey);
     Rig rig;
-    rig.window.driver().input([&] { return rig.game().clickStart(); });
+    rig.window.driver().input(InputKind::Start);
     rig.pass(1500);
     const QStringList before = traced(rig.window);
     ExtraWindows& extras = rig.extras();
@@ -376,7 +376,7 @@ class ExtrasTest : public QObject {
     endTheGame(rig);
     for (int i = 0; i < 40 && rig.game().scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i)
       rig.pass(100);
-    rig.window.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+    rig.window.driver().input(InputKind::FinalBonusClose);
     QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
     ResultWindow* result = rig.extras().resultWindow();
     const auto role = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->role(); };
@@ -600,7 +600,7 @@ class ExtrasTest : public QObject {
     playTheLastPlay(rig, 5000, 2, finalBonusClosed);
     if (finalBonusClosed)
       QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
-    rig.window.driver().input([&] { return rig.game().clickStart(); });
+    rig.window.driver().input(InputKind::Start);
     rig.pass(1500);
     QTRY_VERIFY(rig.extras().resultWindow() != nullptr && rig.extras().resultWindow()->isVisible());
     QTRY_VERIFY(rig.extras().hintWindow() != nullptr && rig.extras().hintWindow()->isVisible());
@@ -725,7 +725,7 @@ class ExtrasTest : public QObject {
     QCOMPARE(traced(rig.window), before);
     QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);  // it goes by itself
 
-    rig.window.driver().input([&] { return rig.game().clickStart(); });
+    rig.window.driver().input(InputKind::Start);
     rig.pass(1500);
     QTest::keyClick(&rig.window, Qt::Key_H);
     QVERIFY(rig.extras().hintWindow() != nullptr && rig.extras().hintWindow()->isVisible());
@@ -743,7 +743,7 @@ class ExtrasTest : public QObject {
     QVERIFY(rig.extras().hintWanted());
     QVERIFY(rig.extras().contextMenu()->actions().contains(rig.extras().hintAction()));
     QVERIFY(rig.extras().hintAction()->isChecked());
-    rig.window.driver().input([&] { return rig.game().clickStart(); });
+    rig.window.driver().input(InputKind::Start);
     rig.pass(1500);
     QVERIFY(rig.window.widget(Widget::ChangeButton)->isEnabled());
     const QStringList before = traced(rig.window);

@@ -43,11 +43,9 @@ struct Rig : ShownRig {
 
   bool input(int slot) {
     const qint64 at = driver().gameNow();
-    const bool reached = driver().input([&] {
-      if (slot == -2) return game().clickStart();
-      if (slot == -1) return game().clickChange();
-      return game().clickCard(slot);
-    });
+    const bool reached = driver().input(slot == -2   ? InputKind::Start
+                                        : slot == -1 ? InputKind::Change
+                                                     : cardInput(slot));
     if (reached) inputs.push_back({at, slot});
     return reached;
   }
@@ -136,7 +134,7 @@ class ResultTest : public QObject {
     rig.playToTheFinalBonus(true);
     QVERIFY(rig.window.port().finalBonusWindow() != nullptr);
     QVERIFY(rig.result() == nullptr);  // not before the final bonus's window closes
-    rig.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+    rig.driver().input(InputKind::FinalBonusClose);
     QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
     ResultWindow& result = *rig.result();
     // The place is read once the game is in the history.
@@ -224,7 +222,7 @@ class ResultTest : public QObject {
     QVERIFY(QDir().rmdir(folder));
     BoxAnswerer boxes(QMessageBox::Ok);
     rig.playToTheFinalBonus(false);
-    rig.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+    rig.driver().input(InputKind::FinalBonusClose);
     QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
     QTRY_COMPARE(rig.result()->placeText(), QStringLiteral("はじめての記録です"));
     const auto rows = History(History::defaultPath()).read().value_or(QVector<HistoryRow>{});
@@ -309,7 +307,7 @@ class ResultTest : public QObject {
     Rig rig;
     BoxAnswerer boxes(QMessageBox::Ok);
     rig.playToTheFinalBonus(false);
-    rig.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+    rig.driver().input(InputKind::FinalBonusClose);
     QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
     QTRY_COMPARE(rig.result()->placeText(), said);
     QVERIFY(!rig.result()->totalText().isEmpty());
@@ -434,7 +432,7 @@ class ResultTest : public QObject {
       QVERIFY(!rig.extras().resultAction()->isChecked());
       BoxAnswerer boxes(QMessageBox::Ok);
       rig.playToTheFinalBonus(false);
-      rig.driver().input([&] { return rig.game().clickFinalBonusClose(); });
+      rig.driver().input(InputKind::FinalBonusClose);
       QTest::qWait(50);
       QVERIFY(rig.result() == nullptr);
       QVERIFY(rig.extras().lastResult().has_value());  // judged all the same

@@ -120,7 +120,7 @@ Played playWholeGame(int speed) {
   });
   const qint64 origin = rig.clock;
   qint64 armedAt = rig.clock;
-  const auto input = [&](const char* name, const std::function<bool()>& action) {
+  const auto input = [&](const char* name, InputKind action) {
     const Scheduler::Time at = rig.driver().gameNow();
     const bool reached = rig.driver().input(action);
     armedAt = rig.clock;
@@ -149,15 +149,14 @@ Played playWholeGame(int speed) {
     if (rig.driver().gameNow() != t)
       played.faults << QStringLiteral("looked at %1 for %2").arg(rig.driver().gameNow()).arg(t);
     if (rig.window.port().finalBonusWindow() != nullptr) {
-      closed = input("close", [&] { return rig.game().clickFinalBonusClose(); });
+      closed = input("close", InputKind::FinalBonusClose);
       continue;
     }
-    if (rig.enabled(Widget::StartButton) && !rig.game().startLocked())
-      input("start", [&] { return rig.game().clickStart(); });
+    if (rig.enabled(Widget::StartButton) && !rig.game().startLocked()) input("start", InputKind::Start);
     if (rig.enabled(Widget::ChangeButton)) {
-      if (plays % 3 != 0) input("hold", [&] { return rig.game().clickCard(plays % 3); });
-      if (plays % 4 == 1) input("hold", [&] { return rig.game().clickCard(0); });
-      input("change", [&] { return rig.game().clickChange(); });
+      if (plays % 3 != 0) input("hold", cardInput(plays % 3));
+      if (plays % 4 == 1) input("hold", cardInput(0));
+      input("change", InputKind::Change);
       ++plays;
     }
   }
@@ -245,7 +244,7 @@ class SpeedTest : public QObject {
     QFETCH(qint64, changeAt);
     Rig rig;
     rig.extras().setSpeed(before);
-    rig.driver().input([&] { return rig.game().clickStart(); });
+    rig.driver().input(InputKind::Start);
     QCOMPARE(rig.game().scheduler().nextDue().value_or(-1), 500);
     rig.pass(changeAt);
     const Scheduler::Time atChange = rig.driver().gameNow();
@@ -278,7 +277,7 @@ class SpeedTest : public QObject {
     QFETCH(int, cardDueIn);
     Rig rig;
     rig.extras().setSpeed(4);
-    rig.driver().input([&] { return rig.game().clickStart(); });  // first card due at 500
+    rig.driver().input(InputKind::Start);  // first card due at 500
     rig.pass(50);
     QCOMPARE(rig.driver().gameNow(), 200);
     Scheduler::Time inTheBox = -1;

@@ -178,9 +178,9 @@ int main(int argc, char** argv) {
     return fail("cannot write the first start's tip");
 
   // Mid-play: the three cards dealt, the left one held, this play's prizes beside their hands.
-  if (!driver.input([&] { return game.clickStart(); })) return fail("START refused");
+  if (!driver.input(InputKind::Start)) return fail("START refused");
   pass(1500);
-  if (!driver.input([&] { return game.clickCard(0); })) return fail("hold refused");
+  if (!driver.input(cardInput(0))) return fail("hold refused");
   QApplication::processEvents();
   std::printf("held %s\n", qPrintable(PictureBox::describe(game.screen().state(cardSlot(0)).picture)));
   if (!save(window, out.filePath(QStringLiteral("main-window.png"))))
@@ -212,12 +212,12 @@ int main(int argc, char** argv) {
   port.setText(Widget::BewitchedPot, bewitched);
 
   // 終了 asks first, in Japanese; No leaves the play as it was.
-  if (!driver.input([&] { return game.chooseQuit(); }) || !quitShot) return fail("no quit box");
+  if (!driver.input(InputKind::Quit) || !quitShot) return fail("no quit box");
 
   // This play ends the game, with one トリプルヒロインズ and two ミートパイ記念日 on the record.
   game.mutableState().playsLeft = 0;
   game.mutableState().finalBonusCounts = {1, 0, 2};
-  if (!driver.input([&] { return game.clickChange(); })) return fail("Change refused");
+  if (!driver.input(InputKind::Change)) return fail("Change refused");
   // The play's result: the hand, the points line and the score, before the game ends.
   for (int i = 0; i < 100 && window.widget(Widget::PlayPoints)->isHidden(); ++i) pass(50);
   QApplication::processEvents();
@@ -240,9 +240,9 @@ int main(int argc, char** argv) {
     game.mutableState().bonusPlaysLeft = 2;
     game.mutableState().finalBonusCounts = {static_cast<int16_t>(g % 3), static_cast<int16_t>(g % 2),
                                             static_cast<int16_t>(g % 4)};
-    if (!driver.input([&] { return game.clickStart(); })) return fail("START refused");
+    if (!driver.input(InputKind::Start)) return fail("START refused");
     pass(1500);
-    if (!driver.input([&] { return game.clickChange(); })) return fail("Change refused");
+    if (!driver.input(InputKind::Change)) return fail("Change refused");
     for (int i = 0; i < 200 && boxes == 0; ++i) pass(100);
     pass(1200);
   }
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
   extras.history().add(older);
   const auto closeFinalBonus = [&] {
     for (int i = 0; i < 400 && game.scheduler().enabled(TimerId::FinalBonusRevealTimer); ++i) pass(100);
-    return driver.input([&] { return game.clickFinalBonusClose(); });
+    return driver.input(InputKind::FinalBonusClose);
   };
   if (!closeFinalBonus()) return fail("the final bonus did not close");
   OddsCache odds;
@@ -276,14 +276,13 @@ int main(int argc, char** argv) {
     game.mutableState().playsLeft = 3;
     boxes = 0;
     for (int i = 0; i < 100000 && window.port().finalBonusWindow() == nullptr; ++i) {
-      if (game.screen().clickable(Widget::StartButton)) driver.input([&] { return game.clickStart(); });
+      if (game.screen().clickable(Widget::StartButton)) driver.input(InputKind::Start);
       if (game.screen().clickable(Widget::ChangeButton)) {
         const PlayJudgement hint = judgePlay(game.state(), {}, &odds);
         for (int slot = 0; slot < kSlotCount; ++slot) {
-          if (hint.bestHolds[static_cast<std::size_t>(slot)] == well)
-            driver.input([&] { return game.clickCard(slot); });
+          if (hint.bestHolds[static_cast<std::size_t>(slot)] == well) driver.input(cardInput(slot));
         }
-        driver.input([&] { return game.clickChange(); });
+        driver.input(InputKind::Change);
       }
       pass(50);
     }

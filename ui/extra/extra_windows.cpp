@@ -134,7 +134,8 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   auto* menuKeys = new QShortcut(&window_);
   menuKeys->setKeys({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
   connect(menuKeys, &QShortcut::activated, this, &ExtraWindows::popUpMenuFromKeys);
-  window_.port().setGameEndedListener([this](const GameSummary& game) { gameEnded(game); });
+  window_.setGameEndedListener(
+      [this](const GameSummary& game, const SessionGame& kept) { gameEnded(game, kept); });
   window_.port().setResultsWriteListener(
       [this](const GameRecord& record) {
         recordComing_ = true;  // what the keeper says now is for this game's ゲーム結果
@@ -389,8 +390,9 @@ void ExtraWindows::updateHint() {
   }
 }
 
-void ExtraWindows::gameEnded(const GameSummary& game) {
+void ExtraWindows::gameEnded(const GameSummary& game, const SessionGame& kept) {
   lastResult_ = GameResult{game, recordWritten_, judge_.gameEnded()};
+  lastKept_ = kept;
   recordWritten_.reset();
   lastPlace_.reset();
   resultDue_ = true;
@@ -412,7 +414,7 @@ void ExtraWindows::showResult() {
     connect(resultWindow_, &ResultWindow::statsWanted, this, &ExtraWindows::showStats);
     // START as the table's own key presses it: refused, as it would be, while START waits.
     connect(resultWindow_, &ResultWindow::nextGameWanted, this,
-            [this] { window_.driver().input([this] { return window_.game().clickStart(); }); });
+            [this] { window_.driver().input(InputKind::Start); });
   }
   resultWindow_->setResult(*lastResult_);
   // What befell the history at this game's end, or a note of it still beside the table, is

@@ -17,6 +17,7 @@
 #include "judge.h"
 #include "note_window.h"
 #include "odds.h"
+#include "recording.h"
 #include "result_window.h"
 #include "rules_window.h"
 #include "stats_window.h"
@@ -64,6 +65,8 @@ class ExtraWindows : public QObject {
   ResultWindow* resultWindow() const { return resultWindow_; }
   // The last finished game, its record and its holds judged: what ゲーム結果 shows.
   const std::optional<GameResult>& lastResult() const { return lastResult_; }
+  // The last game's recording, with its place in the session.
+  const std::optional<SessionGame>& lastKept() const { return lastKept_; }
   // The first start's tip and the word that ヒント went on or off: null until shown.
   NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
   NoteWindow* hintNotice() const { return hintNotice_; }
@@ -77,7 +80,7 @@ class ExtraWindows : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void gameEnded(const GameSummary& game);
+  void gameEnded(const GameSummary& game, const SessionGame& kept);
   void updateHint();
   void tell(const QString& problem);
   void watchTheTable();
@@ -116,6 +119,7 @@ class ExtraWindows : public QObject {
   GameJudge judge_{&odds_};
   std::optional<bool> recordWritten_;  // the last write of the results file
   std::optional<GameResult> lastResult_;
+  std::optional<SessionGame> lastKept_;
   std::optional<HistoryPlaceRead> lastPlace_;
   bool resultDue_ = false;     // a game ended and its final-bonus window has not closed yet
   bool recordComing_ = false;  // a game's record is on its way to the results file

@@ -39,7 +39,25 @@ void GameDriver::setSpeed(int speed) {
   rearm();
 }
 
-bool GameDriver::input(const std::function<bool()>& action) {
+bool GameDriver::input(InputKind kind) {
+  Scheduler::Time at = 0;
+  const bool reached = run([&] {
+    at = game_.scheduler().now();
+    return applyInput(game_, kind);
+  });
+  // A quit said yes to ended the program: its game is not kept.
+  if (reached && !game_.ended() && inputListener_) inputListener_(at, kind);
+  return reached;
+}
+
+bool GameDriver::closeProgram() {
+  return run([this] {
+    game_.closeMainWindow();
+    return true;
+  });
+}
+
+bool GameDriver::run(const std::function<bool()>& action) {
   if (shutDown_ || modalDepth_ > 0 || busy_ > 0 || game_.ended()) return false;
   ++busy_;
   // The scheduler arms new timers from its own clock, so it must stand at the input's time.

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "game.h"
+#include "recording.h"
 
 namespace ayaboshi::ui {
 
@@ -35,10 +36,17 @@ class GameDriver : public QObject {
   void setSpeed(int speed);
   int speed() const { return speed_; }
 
-  // One input of the player, at the current game time: the ticks due before it run first.
+  // One input of the player, at the current game time: the ticks due before it run first,
+  // so the game meets inputs and ticks in the order of their game times, as a replay does.
   // False when it cannot reach the game now (a message box is up, or the program ended) or
   // when the game refused it.
-  bool input(const std::function<bool()>& action);
+  bool input(InputKind kind);
+  // Hears every input that reached the game, with the game time it ran at.
+  void setInputListener(std::function<void(Scheduler::Time, InputKind)> listener) {
+    inputListener_ = std::move(listener);
+  }
+  // The unload step (the main window closed between games): the program ends.
+  bool closeProgram();
 
   // Around a modal message box: game time stands still and no tick or input gets through.
   void beginModal();
@@ -65,6 +73,7 @@ class GameDriver : public QObject {
   // Ticks wait: the program is ending, a box is open, or a game call is under way.
   bool held() const;
   void rearm();
+  bool run(const std::function<bool()>& action);
 
   Game& game_;
   Clock clock_;
@@ -80,6 +89,7 @@ class GameDriver : public QObject {
   qint64 speedSincePlayed_ = 0;
   int busy_ = 0;  // inside a game call: a nested event loop must not run the game again
   bool shutDown_ = false;
+  std::function<void(Scheduler::Time, InputKind)> inputListener_;
 };
 
 // Leaves modal time in the scope's lifetime, whatever way the scope ends.

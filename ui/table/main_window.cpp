@@ -56,6 +56,11 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   placeFrameAtTopLeft(*this);
 
+  driver_.setInputListener([this](Scheduler::Time at, InputKind kind) { recorder_.input(at, kind); });
+  port_.setGameEndedListener([this](const GameSummary& summary) {
+    const SessionGame kept = recorder_.gameEnded(game_.scheduler().now(), random_.state());
+    if (gameEnded_) gameEnded_(summary, kept);
+  });
   port_.setDriver(&driver_);
   port_.setMainWindow(this);
   port_.setFinalBonusFactory([this] { return makeFinalBonusWindow(); });
@@ -84,7 +89,7 @@ void MainWindow::buildMenu() {
   quit->setToolTip(QStringLiteral("ゲームを終了する（Ctrl+Q キー）"));
   // A menu bar shows no tooltips of its own.
   menuBar()->installEventFilter(this);
-  connect(quit, &QAction::triggered, this, [this] { driver_.input([this] { return game_.chooseQuit(); }); });
+  connect(quit, &QAction::triggered, this, [this] { driver_.input(InputKind::Quit); });
 }
 
 void MainWindow::buildClientArea() {
@@ -135,13 +140,12 @@ void MainWindow::wireInputs() {
     return qobject_cast<QPushButton*>(widgets_[static_cast<std::size_t>(w)]);
   };
   connect(button(Widget::StartButton), &QPushButton::clicked, this,
-          [this] { driver_.input([this] { return game_.clickStart(); }); });
+          [this] { driver_.input(InputKind::Start); });
   connect(button(Widget::ChangeButton), &QPushButton::clicked, this,
-          [this] { driver_.input([this] { return game_.clickChange(); }); });
+          [this] { driver_.input(InputKind::Change); });
   for (int slot = 0; slot < kSlotCount; ++slot) {
     auto* card = qobject_cast<PictureBox*>(widgets_[static_cast<std::size_t>(cardSlot(slot))]);
-    connect(card, &PictureBox::clicked, this,
-            [this, slot] { driver_.input([this, slot] { return game_.clickCard(slot); }); });
+    connect(card, &PictureBox::clicked, this, [this, slot] { driver_.input(cardInput(slot)); });
   }
 }
 
@@ -153,14 +157,13 @@ void MainWindow::wireKeys() {
     shortcut->setKeys(keys);
     connect(shortcut, &QShortcut::activated, this, action);
   };
-  bind({Qt::Key_S, Qt::Key_Return, Qt::Key_Enter},
-       [this] { driver_.input([this] { return game_.clickStart(); }); });
-  bind({Qt::Key_C}, [this] { driver_.input([this] { return game_.clickChange(); }); });
+  bind({Qt::Key_S, Qt::Key_Return, Qt::Key_Enter}, [this] { driver_.input(InputKind::Start); });
+  bind({Qt::Key_C}, [this] { driver_.input(InputKind::Change); });
   for (int slot = 0; slot < kSlotCount; ++slot) {
     auto* card = qobject_cast<PictureBox*>(widget(cardSlot(slot)));
     bind({QKeySequence(Qt::Key_1 + slot)}, [this, slot, card] {
       const bool held = card->held();
-      driver_.input([this, slot] { return game_.clickCard(slot); });
+      driver_.input(cardInput(slot));
       // A card held or let go by its key takes the keys too, so a screen reader says it with
       // its hold.
       if (card->held() != held && card->isVisible()) {
@@ -220,9 +223,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 FinalBonusWindow* MainWindow::makeFinalBonusWindow() {
   auto* window = new FinalBonusWindow(this);
   connect(window, &FinalBonusWindow::closeClicked, this,
-          [this] { driver_.input([this] { return game_.clickFinalBonusClose(); }); });
+          [this] { driver_.input(InputKind::FinalBonusClose); });
   connect(window, &FinalBonusWindow::closeRequested, this,
-          [this] { driver_.input([this] { return game_.closeFinalBonusWindow(); }); });
+          [this] { driver_.input(InputKind::FinalBonusWindowClose); });
   return window;
 }
 
@@ -234,15 +237,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // A game under way is not thrown away by a stray click on the frame: the close box asks
   // what 終了 asks. Between games it closes at once.
   if (game_.gameUnderway()) {
-    driver_.input([this] { return game_.chooseQuit(); });
+    driver_.input(InputKind::Quit);
     event->setAccepted(game_.ended());
     return;
   }
   // The unload step ends the program; it cannot run while a message box is up.
-  driver_.input([this] {
-    game_.closeMainWindow();
-    return true;
-  });
+  driver_.closeProgram();
   if (game_.ended()) {
     event->accept();
   } else {

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "game.h"
@@ -17,7 +18,7 @@ class Announcer;
 class FinalBonusWindow;
 class TableNews;
 
-// The clock that the real random source mixes in at every reseed.
+// A clock reading that the real random source starts from.
 uint64_t steadyNanoseconds();
 
 class MainWindow : public QMainWindow {
@@ -25,13 +26,17 @@ class MainWindow : public QMainWindow {
 
  public:
   // Tests inject a seeded source and their own clock; the load step runs here.
-  explicit MainWindow(RandomSource random = RandomSource::clockSeeded(&steadyNanoseconds),
+  explicit MainWindow(RandomSource random = RandomSource::reseeding(steadyNanoseconds()),
                       GameDriver::Clock clock = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   Game& game() { return game_; }
   GameDriver& driver() { return driver_; }
   QtPort& port() { return port_; }
+  // A game is over and its record written: its summary and its recording, to keep.
+  void setGameEndedListener(std::function<void(const GameSummary&, const SessionGame&)> listener) {
+    gameEnded_ = std::move(listener);
+  }
   QWidget* widget(Widget w) const { return port_.widget(w); }
   // Says to a screen reader what changes without the player's doing.
   Announcer& announcer() const { return *announcer_; }
@@ -52,7 +57,10 @@ class MainWindow : public QMainWindow {
   // Declared in this order: the game holds the source and the port, the driver the game;
   // the news hear the port until the port goes.
   std::unique_ptr<TableNews> news_;
+  std::function<void(const GameSummary&, const SessionGame&)> gameEnded_;
   RandomSource random_;
+  // Every input of the session, handed over a game at a time.
+  SessionRecorder recorder_{random_.state()};
   QtPort port_;
   Game game_;
   GameDriver driver_;
