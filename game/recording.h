@@ -91,6 +91,10 @@ class SessionRecorder {
   GameRecording current_;
 };
 
+// The games as a script that `ayaboshi-sim replay` runs: the live source's start state, each
+// input at its time (a quit with its No), and the clock run to the last game's end.
+std::string recordingScript(std::span<const GameRecording> games);
+
 // Plays a session's games again on a fresh game (its load not yet run) with its random
 // source: the load, then each game's inputs at their times and the clock to its end. The
 // game's port must answer No to the quit box. Stops at the first game that does not go as

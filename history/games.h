@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "judge.h"
 #include "port.h"
+#include "recording.h"
 
 namespace ayaboshi {
 
@@ -47,6 +49,23 @@ struct HistoryRow {
     if (!score || !finalBonus) return std::nullopt;
     return gameTotal(*score, *finalBonus);
   }
+};
+
+// Why a kept game cannot be played again.
+enum class ReplayProblem : uint8_t {
+  None,
+  NoReplay,            // kept before games were kept whole
+  Damaged,             // its bytes do not read
+  NewerFormat,         // kept by a newer version of the game
+  EarlierGameMissing,  // a game before it in its session is not in the history
+  Unreadable,          // the history could not be read
+};
+
+// A kept game with the games before it in its session, oldest first: what plays it again.
+struct KeptReplay {
+  qint64 id = 0;  // the game's place in the file
+  std::vector<GameRecording> games;
+  ReplayProblem problem = ReplayProblem::NoReplay;
 };
 
 // The games of one column of the pictures over time, oldest column first.

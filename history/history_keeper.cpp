@@ -230,7 +230,8 @@ void HistoryKeeper::recordWritten(bool written) {
   if (coming_) coming_->row.recordWritten = written;
 }
 
-void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgement> judged) {
+void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgement> judged,
+                              std::optional<SessionGame> /*kept*/) {
   // A game whose record no one announced (a test rig's) is handed over all the same.
   PendingGame ended = coming_ ? std::move(*coming_) : PendingFolder::coming(game.record, {});
   coming_.reset();

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "history.h"
+#include "games.h"
 #include "pending.h"
 
 namespace ayaboshi {
@@ -76,7 +77,9 @@ class HistoryKeeper final : public QObject {
   void recordWritten(bool written);
   // The game's own report, after its record, with its judgement when a judge watched it: it
   // goes to the history.
-  void gameEnded(const GameSummary& game, std::optional<GameJudgement> judged = std::nullopt);
+  // `kept`: the game's recording and its place in its session, when it was recorded.
+  void gameEnded(const GameSummary& game, std::optional<GameJudgement> judged = std::nullopt,
+                 std::optional<SessionGame> kept = std::nullopt);
   // A game from elsewhere (the README's pictures), landed as it is.
   void add(const HistoryRow& row);
   // Opens the file and checks it, to tell at once of one that is damaged, and lands the games
@@ -93,6 +96,9 @@ class HistoryKeeper final : public QObject {
   void exportCsv(const QString& file);
   // Where a game of this total stands, after the waiting games have landed: placeRead follows.
   void place(qint64 total);
+  // The game at this place in the file with the games before it in its session, after the
+  // waiting games have landed: replayRead follows.
+  void readReplay(qint64 id);
 
   // Games handed in and not in the history yet.
   int waiting() const { return waiting_; }
@@ -103,6 +109,7 @@ class HistoryKeeper final : public QObject {
   void pageRead(const ayaboshi::HistoryPageAsk& ask, const std::optional<ayaboshi::HistoryPage>& page);
   void exported(const QString& file, bool ok, const QString& problem);
   void placeRead(const ayaboshi::HistoryPlaceRead& read);
+  void replayRead(const ayaboshi::KeptReplay& replay);
   // Games landed in the history.
   void saved();
   // Each game as it landed, with its place in the file, in the order they landed.
