@@ -15,6 +15,7 @@
 
 #include "held_file.h"
 #include "schema.h"
+#include "texts.h"
 #include "user_files.h"
 
 namespace ayaboshi {
