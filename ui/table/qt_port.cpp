@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "accessibility.h"
 #include "final_bonus_window.h"
 #include "fit_label.h"
 #include "folder.h"
