@@ -4,6 +4,7 @@
 
 #include "game.h"
 #include "random_source.h"
+#include "widgets.h"
 
 namespace ayaboshi {
 
@@ -33,7 +34,11 @@ class Reader {
       if (at_ >= bytes_.size()) return std::nullopt;
       const auto byte = static_cast<uint8_t>(bytes_[at_++]);
       n |= static_cast<uint64_t>(byte & 0x7FU) << shift;
-      if ((byte & 0x80U) == 0) return n;
+      if ((byte & 0x80U) == 0) {
+        // One way to write each number: no zero byte after the first, no bits past the 64th.
+        if ((byte == 0 && shift > 0) || (shift == 63 && byte > 1)) return std::nullopt;
+        return n;
+      }
     }
     return std::nullopt;
   }
@@ -127,6 +132,49 @@ SessionGame SessionRecorder::gameEnded(int64_t time, uint64_t randomState) {
   ended.recording.end = time;
   current_ = GameRecording{randomState, time, {}, 0};
   return ended;
+}
+
+RandomSource sessionSource(SourceKind kind, uint64_t state) {
+  return kind == SourceKind::Reseeding ? RandomSource::reseeding(state) : RandomSource::seeded(state);
+}
+
+std::string recordingScript(std::span<const GameRecording> games, SourceKind source) {
+  std::string out = "# A kept session of 綾星カードゲーム, " + std::to_string(games.size()) +
+                    (games.size() == 1 ? " game" : " games") + ", as `ayaboshi-sim replay` plays it again\n";
+  if (games.empty()) return out;
+  out += source == SourceKind::Reseeding ? "reseeding " : "seed ";
+  out += std::to_string(games.front().randomState) + '\n';
+  const auto click = [&out](int64_t time, Widget widget) {
+    out += "at " + std::to_string(time) + " click ";
+    out += widgetInfo(widget).name;
+    out += '\n';
+  };
+  for (const GameRecording& game : games) {
+    for (const PlayerInput& input : game.inputs) {
+      const std::string at = std::to_string(input.time);
+      switch (input.kind) {
+        case InputKind::Start: click(input.time, Widget::StartButton); break;
+        case InputKind::Change: click(input.time, Widget::ChangeButton); break;
+        case InputKind::Card0:
+        case InputKind::Card1:
+        case InputKind::Card2:
+          click(input.time, cardSlot(static_cast<int>(input.kind) - static_cast<int>(InputKind::Card0)));
+          break;
+        case InputKind::FinalBonusClose: click(input.time, Widget::FinalBonusClose); break;
+        case InputKind::FinalBonusWindowClose:
+          out += "at " + at + " close ";
+          out += windowName(Window::FinalBonus);
+          out += '\n';
+          break;
+        case InputKind::Quit:
+          // The clock first, so that a box it brings cannot take the quit's answer.
+          out += "until " + at + "\nanswer no\nat " + at + " menu syur\n";
+          break;
+      }
+    }
+  }
+  out += "until " + std::to_string(games.back().end) + '\n';
+  return out;
 }
 
 RerunOutcome rerunSession(Game& game, RandomSource& random, std::span<const GameRecording> games) {

@@ -91,9 +91,15 @@ class SessionRecorder {
   GameRecording current_;
 };
 
-// The games as a script that `ayaboshi-sim replay` runs: the live source's start state, each
+// The source a session was played on: the window's own, whose reseeds mix in the game time,
+// or a seeded one, whose reseeds do nothing (a script's `seed N`, the tests' windows).
+enum class SourceKind : uint8_t { Reseeding, Seeded };
+// That source, at the state a session's first game starts from.
+RandomSource sessionSource(SourceKind kind, uint64_t state);
+
+// The games as a script that `ayaboshi-sim replay` runs: the source's start state, each
 // input at its time (a quit with its No), and the clock run to the last game's end.
-std::string recordingScript(std::span<const GameRecording> games);
+std::string recordingScript(std::span<const GameRecording> games, SourceKind source = SourceKind::Reseeding);
 
 // Plays a session's games again on a fresh game (its load not yet run) with its random
 // source: the load, then each game's inputs at their times and the clock to its end. The

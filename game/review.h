@@ -5,6 +5,7 @@
 // prints.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,12 +19,20 @@
 
 namespace ayaboshi {
 
-// A play gives up less than this many expected points: a near tie, not a mistake. The odds
-// are exact, so this is about what a player can tell apart, not about rounding.
-inline constexpr double kCostlyPlayThreshold = 1.0;
+// A play is costly when its holds give up at least this share of the best holds' expected
+// points, and at least this many points: less is a near tie, not a mistake, whether the play
+// is worth a hundred points or millions. The odds are exact, so this is about what a player
+// can tell apart, not about rounding.
+inline constexpr double kCostlyPlayShare = 0.01;
+inline constexpr double kCostlyPlayFloor = 1.0;
+// The least cost of a costly play whose best holds expect `best` points.
+inline double costlyFrom(double best) {
+  const double share = kCostlyPlayShare * (best < 0 ? -best : best);
+  return share > kCostlyPlayFloor ? share : kCostlyPlayFloor;
+}
 
 struct PlayReview {
-  int32_t number = 0;                // 1 for the game's first play
+  int32_t number = 0;                // 1 for the game's first play that reached Change
   bool bonusPlay = false;            // a play of the 楓ぼーなす's bonus plays
   std::array<FaceIndex, 3> dealt{};  // the cards as dealt, faces as the table drew them
   std::array<bool, 3> holds{};       // the holds chosen
@@ -37,7 +46,8 @@ struct PlayReview {
   int32_t bewitchedPot = 0;
   int32_t savedMultiplier = 0;
 
-  bool costly() const { return cost >= kCostlyPlayThreshold; }
+  double bestExpectation() const { return *std::max_element(expected.begin(), expected.end()); }
+  bool costly() const { return cost >= costlyFrom(bestExpectation()); }
 };
 
 struct GameReview {
@@ -49,9 +59,9 @@ struct GameReview {
 
 enum class ReviewProblem : uint8_t { None, NotExact };
 
-// Plays the session's games again and reviews the last of them. Nothing when the recordings
-// do not give their games (`problem` says so).
+// Plays the session's games again, on the source they were played on, and reviews the last
+// of them. Nothing when the recordings do not give their games (`problem` says so).
 std::optional<GameReview> reviewGame(std::span<const GameRecording> games, ReviewProblem* problem = nullptr,
-                                     OddsCache* cache = nullptr);
+                                     OddsCache* cache = nullptr, SourceKind source = SourceKind::Reseeding);
 
 }  // namespace ayaboshi

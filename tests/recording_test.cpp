@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game.h"
-#include "null_port.h"
 #include "random_source.h"
 #include "recording.h"
+#include "session_play.h"
 
 namespace ayaboshi {
 namespace {
@@ -60,73 +60,34 @@ TEST(Recording, DamageAndNewerFormatsAreTold) {
   std::string longer = good + '\0';
   // The count of inputs said far beyond the bytes there are.
   std::string counted = good.substr(0, 10) + std::string("\xff\xff\xff\xff\x0f", 5) + good.substr(14);
+  // A number written longer than it needs (the start, 90'000, with a zero byte more), or with
+  // bits past the 64th: each game has one way to be written, which the history keeps.
+  const GameRecording none{7, 0, {}, 0};
+  const std::string empty = encodeRecording(none);
+  std::string padded = good;
+  padded[11] = static_cast<char>(padded[11] | 0x80);
+  padded.insert(12, 1, '\0');
+  std::string wide = empty.substr(0, 9) + std::string(9, '\x80') + '\x02' + empty.substr(10);
   for (const Case& c : {Case{"newer format", newer, RecordingError::NewerFormat},
                         Case{"format 0", unknown, RecordingError::Damaged},
                         Case{"a byte too many", longer, RecordingError::Damaged},
-                        Case{"a count past the end", counted, RecordingError::Damaged}}) {
+                        Case{"a count past the end", counted, RecordingError::Damaged},
+                        Case{"a number with a zero byte more", padded, RecordingError::Damaged},
+                        Case{"a number past 64 bits", wide, RecordingError::Damaged}}) {
     RecordingError error = RecordingError::None;
     EXPECT_FALSE(decodeRecording(c.bytes, &error).has_value()) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
   }
 }
 
-// A port that declines every quit, as a kept game's player did, and keeps each summary.
-struct KeepingPort : NullPort {
-  MessageAnswer messageBox(const MessageBox& box) override {
-    return box.kind == MessageKind::ConfirmQuit ? MessageAnswer::No : defaultAnswer(box.buttons);
-  }
-  void gameEnded(const GameSummary& summary) override {
-    NullPort::gameEnded(summary);
-    summaries.push_back(summary);
-  }
-  std::vector<GameSummary> summaries;
-};
-
-bool sameGame(const GameSummary& a, const GameSummary& b) {
-  return a.record.text == b.record.text && a.score == b.score && a.finalBonus == b.finalBonus &&
-         a.plays == b.plays && a.bonusPlays == b.bonusPlays;
-}
-
-// Plays `games` games of a session on the live source, clicking as a quick player does, and
-// keeps each game's recording.
-std::vector<GameRecording> playSession(uint64_t state, int games, std::vector<GameSummary>& summaries) {
-  KeepingPort port;
-  RandomSource random = RandomSource::reseeding(state);
-  Game game(port, random);
-  SessionRecorder recorder(random.state());
-  std::vector<GameRecording> kept;
-  game.load();
-  int step = 0;
-  const auto press = [&](InputKind kind) {
-    if (applyInput(game, kind)) recorder.input(game.scheduler().now(), kind);
-  };
-  game.advanceTo(1'234);
-  while (static_cast<int>(port.summaries.size()) < games) {
-    ++step;
-    if (game.screen().clickable(Widget::StartButton)) {
-      press(InputKind::Start);
-      // Now and then a quit, declined, and a card pressed while the deal runs (refused).
-      if (step % 7 == 0) press(InputKind::Quit);
-      press(InputKind::Card0);
-    }
-    if (game.screen().clickable(Widget::ChangeButton)) {
-      press(cardInput(step % 3));
-      if (step % 4 == 0) press(cardInput((step + 1) % 3));
-      press(InputKind::Change);
-    }
-    if (game.screen().clickable(Widget::FinalBonusClose) && step % 2 == 0) press(InputKind::FinalBonusClose);
-    const std::size_t ended = port.summaries.size();
-    if (!game.advanceToNextMoment()) game.advanceTo(game.scheduler().now() + 1 + step % 700);
-    if (port.summaries.size() > ended)
-      kept.push_back(recorder.gameEnded(game.scheduler().now(), random.state()).recording);
-  }
-  summaries = port.summaries;
-  return kept;
-}
+using testing::KeepingPort;
+using testing::playSession;
+using testing::sameGame;
 
 TEST(Recording, ASessionPlaysAgainFromItsRecordings) {
-  std::vector<GameSummary> live;
-  const std::vector<GameRecording> kept = playSession(0x5EED, 3, live);
+  const testing::PlayedSession played = playSession(0x5EED, 3);
+  const std::vector<GameRecording>& kept = played.games;
+  const std::vector<GameSummary>& live = played.summaries;
   ASSERT_EQ(kept.size(), 3U);
   for (std::size_t last = 0; last < kept.size(); ++last) {
     KeepingPort port;
@@ -142,8 +103,7 @@ TEST(Recording, ASessionPlaysAgainFromItsRecordings) {
 }
 
 TEST(Recording, ARecordingThatDoesNotGiveItsGameIsTold) {
-  std::vector<GameSummary> live;
-  const std::vector<GameRecording> kept = playSession(77, 2, live);
+  const std::vector<GameRecording> kept = playSession(77, 2).games;
   struct Case {
     const char* what;
     std::vector<GameRecording> games;

@@ -78,7 +78,8 @@ TEST(ScriptParse, ReadsEveryCommandSkippingBlanksAndComments) {
       "at 300 menu syur\n"
       "at 300 close Form2\n"
       "at 400 click Form2.Command1\n"
-      "at 500 close Main\n";
+      "at 500 close Main\n"
+      "reseeding 18446744073709551615\n";
   const auto parsed = parseScript(script);
   ASSERT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(parsed))
       << std::get<ScriptError>(parsed).message;
@@ -89,9 +90,10 @@ TEST(ScriptParse, ReadsEveryCommandSkippingBlanksAndComments) {
     kinds.push_back(c.kind);
     lines.push_back(c.line);
   }
-  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Seed, Kind::Randoms, Kind::Answers, Kind::Click, Kind::Until,
-                                      Kind::Dump, Kind::Quit, Kind::Close, Kind::Click, Kind::Close}));
-  EXPECT_EQ(lines, (std::vector<int>{1, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(kinds,
+            (std::vector<Kind>{Kind::Seed, Kind::Randoms, Kind::Answers, Kind::Click, Kind::Until, Kind::Dump,
+                               Kind::Quit, Kind::Close, Kind::Click, Kind::Close, Kind::Reseeding}));
+  EXPECT_EQ(lines, (std::vector<int>{1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   EXPECT_EQ(commands[0].seed, 7U);
   EXPECT_EQ(commands[1].randoms, (std::vector<float>{0.5F, 0.25F}));
   EXPECT_EQ(commands[2].answers,
@@ -101,6 +103,7 @@ TEST(ScriptParse, ReadsEveryCommandSkippingBlanksAndComments) {
   EXPECT_EQ(commands[7].window, Window::FinalBonus);
   EXPECT_EQ(commands[8].widget, Widget::FinalBonusClose);
   EXPECT_EQ(commands[9].window, Window::Main);
+  EXPECT_EQ(commands[10].seed, 18446744073709551615U);
 }
 
 // Runs a script into a fresh directory; returns the trace lines.

@@ -11,12 +11,21 @@
 #include "printable.h"
 #include "replay.h"
 #include "results_file.h"
+#include "review_command.h"
 #include "stats.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: ayaboshi-sim replay SCRIPT   run a script of clicks and print the trace\n"
+    "       ayaboshi-sim review SCRIPT [--json]\n"
+    "                                    a kept session's script (its source, reseeding N or\n"
+    "                                    seed N, and the player's inputs): its last game play by\n"
+    "                                    play, the cards dealt and drawn, the holds (○ held,\n"
+    "                                    × changed, left to right), the best holds, every hold's\n"
+    "                                    expected points (×××, ○××, ×○×, ○○×, ××○, ○×○, ×○○,\n"
+    "                                    ○○○), what the holds cost and the points; then the\n"
+    "                                    total, 腕, 運, 正解率 and the plays that cost 1 or more\n"
     "       ayaboshi-sim verify [FILE]   check a results file (default kekka.txt)\n"
     "       ayaboshi-sim odds            exact odds of every hand for one play\n"
     "       ayaboshi-sim stats --games N [--seed S] [--holds none|all|best|hint] [--jobs N]\n"
@@ -53,6 +62,8 @@ int verifyMain(std::string_view path) {
 int run(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "replay" && argc == 3) return ayaboshi::replayMain(argv[2], std::cout, std::cerr);
+  if (command == "review" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--json")))
+    return ayaboshi::reviewMain(argv[2], argc == 4, std::cout, std::cerr);
   if (command == "stats") return ayaboshi::statsMain({argv + 2, argv + argc}, std::cout, std::cerr);
   if (command == "odds" && argc == 2) return ayaboshi::oddsMain(std::cout);
   if (command == "verify" && argc <= 3) return verifyMain(argc == 3 ? argv[2] : "kekka.txt");

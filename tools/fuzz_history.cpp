@@ -83,7 +83,11 @@ void writeSeeds(const QString& seeds) {
       ayaboshi::History history(work);
       if (!history.open()) fail("a new history does not open", history);
       for (int n = 0; n < games; ++n) {
-        if (!history.add(aRow(n))) fail("a new history takes no game", history);
+        // Each game with its recording: games of one session, so that a read follows the chain.
+        const ayaboshi::GameRecording recording{
+            7, 1000 * n, {{1000 * n + 500, ayaboshi::InputKind::Start}}, 1000 * n + 900};
+        if (!history.add(aRow(n), nullptr, ayaboshi::SessionGame{42, n, recording}))
+          fail("a new history takes no game", history);
       }
     }  // closed: the log is folded into the file and removed
     if (!write(QStringLiteral("%1/history-%2-games.sqlite").arg(seeds).arg(games), contents(work)))
@@ -143,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // 成績's table in an order that reads every kind of value a column can hold, both ways.
     for (const bool descending : {true, false})
       history.page(ayaboshi::HistorySort{ayaboshi::HistoryOrder::Accuracy, descending}, 3, 10);
+    // A game's recording with its session's earlier games, whatever the rows say.
+    for (const qint64 id : {1, 3}) history.replay(id);
     if (!history.add(aRow(size % 60)) && history.problem().isEmpty())
       fail("a game not added, no word why", history);
     history.read();

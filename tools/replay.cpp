@@ -66,6 +66,14 @@ std::variant<ScriptCommand, std::string> parseLine(const std::vector<std::string
     c.seed = *seed;
     return c;
   }
+  if (verb == "reseeding") {
+    if (w.size() != 2) return std::string("reseeding takes one number");
+    const auto state = number<uint64_t>(w[1]);
+    if (!state) return "reseeding is not a whole number: " + quotedToken(w[1]);
+    c.kind = ScriptCommand::Kind::Reseeding;
+    c.seed = *state;
+    return c;
+  }
   if (verb == "r") {
     if (w.size() < 2) return std::string("r takes one or more values in [0, 1)");
     c.kind = ScriptCommand::Kind::Randoms;
@@ -189,6 +197,9 @@ bool ReplaySession::run(const ScriptCommand& c) {
   bool reached = true;
   switch (c.kind) {
     case ScriptCommand::Kind::Seed: random_.setSeed(c.seed); break;
+    // The window's own source from then on: values queued before it are dropped with the
+    // scripted source.
+    case ScriptCommand::Kind::Reseeding: random_ = RandomSource::reseeding(c.seed); break;
     case ScriptCommand::Kind::Randoms:
       for (const float r : c.randoms) random_.queue(r);
       break;

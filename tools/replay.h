@@ -28,13 +28,13 @@ inline constexpr Widget kScriptClickTargets[] = {Widget::StartButton, Widget::Ch
                                                  Widget::Card2,       Widget::FinalBonusClose};
 
 struct ScriptCommand {
-  enum class Kind : uint8_t { Seed, Randoms, Answers, Click, Quit, Close, Until, Dump };
+  enum class Kind : uint8_t { Seed, Randoms, Answers, Click, Quit, Close, Until, Dump, Reseeding };
   Kind kind = Kind::Dump;
   int64_t line = 0;
   int64_t time = 0;                     // Click, Quit, Close, Until
   Widget widget = Widget::StartButton;  // Click: one of kScriptClickTargets
   Window window = Window::Main;         // Close
-  uint64_t seed = 0;                    // Seed
+  uint64_t seed = 0;                    // Seed; Reseeding: the live source's state
   std::vector<float> randoms;           // Randoms
   std::vector<MessageAnswer> answers;   // Answers
 };

@@ -115,15 +115,17 @@ void TracePort::setWindowOpen(Window window, bool open) {
   line() << windowName(window) << " open " << (open ? 1 : 0) << '\n';
 }
 
+MessageAnswer takeQueuedAnswer(std::deque<MessageAnswer>& answers, const MessageBox& box) {
+  if (answers.empty()) return defaultAnswer(box.buttons);
+  const MessageAnswer queued = answers.front();
+  answers.pop_front();
+  const bool fits =
+      box.buttons == MessageButtons::Ok ? queued == MessageAnswer::Ok : queued != MessageAnswer::Ok;
+  return fits ? queued : defaultAnswer(box.buttons);
+}
+
 MessageAnswer TracePort::messageBox(const MessageBox& box) {
-  MessageAnswer answer = defaultAnswer(box.buttons);
-  if (!answers_.empty()) {
-    const MessageAnswer queued = answers_.front();
-    answers_.pop_front();
-    const bool fits =
-        box.buttons == MessageButtons::Ok ? queued == MessageAnswer::Ok : queued != MessageAnswer::Ok;
-    if (fits) answer = queued;
-  }
+  const MessageAnswer answer = takeQueuedAnswer(answers_, box);
   static constexpr std::string_view kAnswers[] = {"ok", "yes", "no"};
   line() << "msgbox " << quoted(box.text) << " title " << quoted(box.title) << " buttons "
          << (box.buttons == MessageButtons::Ok ? "ok" : "yesno") << " -> "

@@ -15,6 +15,10 @@
 
 namespace ayaboshi {
 
+// The answer a replay gives a box: the next queued one, or the default when none is queued or
+// the queued one is not one of the box's buttons (it is used up either way).
+MessageAnswer takeQueuedAnswer(std::deque<MessageAnswer>& answers, const MessageBox& box);
+
 class TracePort final : public Port, public ClockObserver {
  public:
   explicit TracePort(std::ostream& out, std::string resultsDir = ".");
