@@ -47,7 +47,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # ayaboshi_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The window needs the Qt 6 Widgets and Svg runtime and its platform plugins, Qt's Japanese
+# The window needs the Qt 6 Widgets, Svg and Concurrent runtime and its platform plugins, Qt's Japanese
 # translations for the boxes' buttons, the SQLite driver for the history, and a Japanese font:
 # without one every caption is empty boxes.
 set(ayaboshi_runtime_depends
@@ -59,7 +59,7 @@ if(AYABOSHI_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ayaboshi_runtime_depends}")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6widgets6, libqt6svg6, libqt6sql6, libqt6gui6, libqt6core6, ${ayaboshi_runtime_depends}")
+      "libqt6widgets6, libqt6svg6, libqt6sql6, libqt6concurrent6, libqt6gui6, libqt6core6, ${ayaboshi_runtime_depends}")
 endif()
 
 # Tags lintian raises that do not apply here, each with its reason.

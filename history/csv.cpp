@@ -61,13 +61,10 @@ bool History::exportCsv(const QString& file) {
   const auto rows = read();
   if (!rows) return false;
   const QByteArray csv = csvOf(*rows).toUtf8();
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   // Written whole to a temporary beside it and renamed over the name only then: a short write
   // or a full disk leaves the earlier file as it was.
-  const WriteError error =
-      storage::replaceFileAtomically(folder, slash == std::string::npos ? target : target.substr(slash + 1),
-                                     std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
+  const WriteError error = storage::replaceFileAtPath(
+      target, std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
   if (error != WriteError::None) {
     problem_ = QStringLiteral("%1 に書き出せません（%2）").arg(file, writeFailureText(error));
     return false;

@@ -210,7 +210,9 @@ bool History::prepare() {
     newer_ = true;
     return false;
   }
-  if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+  // A game's recording goes with its game (ON DELETE CASCADE): SQLite checks that only when asked.
+  if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+      !q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
     failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
     return false;
   }
@@ -222,9 +224,11 @@ bool History::prepare() {
     failed(QStringLiteral("%1 に書き込めません").arg(path()), q.lastError());
     return false;
   }
-  // Every read names the games' columns: a file of this version without them (changed by
-  // another program) can keep no game, and is damaged for this game's purpose.
-  if (!q.exec(QStringLiteral("SELECT %1 FROM games LIMIT 0").arg(QLatin1String(kGameColumns)))) {
+  // Every read names the games' columns, and every game lands with its recording: a file of this
+  // version without them (changed by another program) can keep no game, and is damaged for this
+  // game's purpose.
+  if (!q.exec(QStringLiteral("SELECT %1 FROM games LIMIT 0").arg(QLatin1String(kGameColumns))) ||
+      !q.exec(QStringLiteral("SELECT game, session, seq, data FROM replays LIMIT 0"))) {
     failed(QStringLiteral("%1 の表が読めません").arg(path()), q.lastError());
     if (sqliteCode(q.lastError()) == kSqliteError) damaged_ = true;
     return false;
@@ -337,7 +341,7 @@ void History::moveAside() {
   problem_ += QStringLiteral("\n壊れたファイルは %1 に移し、新しい成績を始めます。").arg(movedAside_);
 }
 
-bool History::add(const HistoryRow& row, qint64* id) {
+bool History::add(const HistoryRow& row, qint64* id, const std::optional<SessionGame>& kept) {
   busy_ = false;
   order_.reset();  // data_version does not move with this connection's own writes
   if (!check()) return false;
@@ -374,7 +378,24 @@ bool History::add(const HistoryRow& row, qint64* id) {
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
       return false;
     }
-    if (id != nullptr) *id = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : 0;
+    const qint64 added = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : 0;
+    if (id != nullptr) *id = added;
+    // A game that was there already keeps what it landed with.
+    if (kept && added != 0) {
+      const std::string data = encodeRecording(kept->recording);
+      QSqlQuery replay(db);
+      const bool ready = replay.prepare(
+          QStringLiteral("INSERT INTO replays (game, session, seq, data) VALUES (?, ?, ?, ?)"));
+      replay.addBindValue(added);
+      replay.addBindValue(static_cast<qlonglong>(kept->session));  // its 64 bits as they are
+      replay.addBindValue(kept->index);
+      replay.addBindValue(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+      if (!ready || !replay.exec()) {
+        failed(QStringLiteral("%1 に記録できません").arg(path()), replay.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+      }
+    }
     QSqlQuery commit(db);
     if (!commit.exec(QStringLiteral("COMMIT"))) {
       failed(QStringLiteral("%1 に記録できません").arg(path()), commit.lastError());

@@ -64,8 +64,10 @@ class History final {
 
   // One transaction; false (and problem() set) when it did not land. A row whose key is
   // already there is taken as landed; `id`, when given, gets the game's place in the file, or
-  // 0 for a game that was there already.
-  bool add(const HistoryRow& row, qint64* id = nullptr);
+  // 0 for a game that was there already. `kept`, when given, is the game's recording, which
+  // lands with it in the same transaction.
+  bool add(const HistoryRow& row, qint64* id = nullptr,
+           const std::optional<SessionGame>& kept = std::nullopt);
 
   // ---- reads (reads.cpp): nothing when the file could not be read ----
   // Every game in the order they ended.
@@ -77,6 +79,9 @@ class History final {
   std::optional<HistoryPage> page(const HistorySort& sort, int first, int count);
   // Where a game of this total stands among the games kept.
   std::optional<HistoryPlace> place(qint64 total);
+  // The game of this id with the games before it in its session, or why it cannot be played
+  // again; nothing when the file could not be read.
+  std::optional<KeptReplay> replay(qint64 id);
 
   // ---- the CSV (csv.cpp) ----
   // Every game as CSV into `file`, replaced only once the export is whole; false, with the

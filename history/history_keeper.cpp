@@ -78,6 +78,15 @@ class HistoryWorker : public QObject {
     QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result] { emit keeper->placeRead(result); });
   }
 
+  void replay(qint64 id) {
+    save();  // the game just ended may be the one asked for
+    const std::optional<KeptReplay> read = history().replay(id);
+    const KeptReplay result = read ? *read : KeptReplay{id, {}, ReplayProblem::Unreadable};
+    afterUse(!read);
+    QMetaObject::invokeMethod(keeper_, [keeper = keeper_, result] { emit keeper->replayRead(result); });
+    checkWhenIdle();
+  }
+
   void look() {
     save();
     afterUse(!history().open());
@@ -138,7 +147,7 @@ class HistoryWorker : public QObject {
   // its place there.
   bool land(const PendingGame& game) {
     HistoryRow row = game.row;
-    if (!history().add(row, &row.id)) return false;
+    if (!history().add(row, &row.id, game.recording)) return false;
     pending_.landed(game);
     if (row.id != 0)
       QMetaObject::invokeMethod(keeper_, [keeper = keeper_, row] { emit keeper->landed(row); });
@@ -231,7 +240,7 @@ void HistoryKeeper::recordWritten(bool written) {
 }
 
 void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgement> judged,
-                              std::optional<SessionGame> /*kept*/) {
+                              std::optional<SessionGame> kept) {
   // A game whose record no one announced (a test rig's) is handed over all the same.
   PendingGame ended = coming_ ? std::move(*coming_) : PendingFolder::coming(game.record, {});
   coming_.reset();
@@ -242,6 +251,7 @@ void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgeme
   row.recordWritten = ended.row.recordWritten;
   row.judged = judged;
   ended.row = std::move(row);
+  ended.recording = std::move(kept);
   // The whole game in place of its record, for a program ended before it lands (another
   // program may hold the history a while). Not flushed: the record's own write was, and this
   // one costs the window no wait for the disk.
@@ -281,6 +291,10 @@ void HistoryKeeper::exportCsv(const QString& file) {
 
 void HistoryKeeper::place(qint64 total) {
   QMetaObject::invokeMethod(worker_, [worker = worker_, total] { worker->place(total); });
+}
+
+void HistoryKeeper::readReplay(qint64 id) {
+  QMetaObject::invokeMethod(worker_, [worker = worker_, id] { worker->replay(id); });
 }
 
 }  // namespace ayaboshi

@@ -13,8 +13,8 @@
 #include <QThread>
 #include <optional>
 
-#include "history.h"
 #include "games.h"
+#include "history.h"
 #include "pending.h"
 
 namespace ayaboshi {

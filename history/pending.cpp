@@ -13,7 +13,8 @@ namespace ayaboshi {
 
 namespace {
 
-constexpr std::size_t kEntryLimit = 64 * 1024;
+// A game's file holds its recording, a few bytes a click: far more than any game's clicks.
+constexpr std::size_t kEntryLimit = 16 * 1024 * 1024;
 constexpr std::size_t kResultsFileLimit = 4096;
 
 // Numbers as text: a JSON number would not keep every 64-bit value.
@@ -48,7 +49,33 @@ QByteArray entryText(const PendingGame& game) {
                                               {QStringLiteral("skill"), j->skill},
                                               {QStringLiteral("luck"), j->luck}};
   }
+  if (const auto& kept = game.recording) {
+    const std::string bytes = encodeRecording(kept->recording);
+    o[QStringLiteral("recording")] = QJsonObject{
+        {QStringLiteral("session"), QString::number(kept->session)},
+        {QStringLiteral("index"), kept->index},
+        {QStringLiteral("data"),
+         QString::fromLatin1(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64())}};
+  }
   return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// The recording in a game's file; none when the file has none (one written before games were
+// recorded) or it does not read: the game lands all the same, as a game kept without one.
+std::optional<SessionGame> recordingIn(const QJsonObject& o) {
+  const QJsonValue value = o.value(QStringLiteral("recording"));
+  if (!value.isObject()) return std::nullopt;
+  const QJsonObject r = value.toObject();
+  bool ok = false;
+  const quint64 session = r.value(QStringLiteral("session")).toString().toULongLong(&ok);
+  const QJsonValue index = r.value(QStringLiteral("index"));
+  const auto data = QByteArray::fromBase64Encoding(r.value(QStringLiteral("data")).toString().toLatin1(),
+                                                   QByteArray::AbortOnBase64DecodingErrors);
+  if (!ok || !index.isDouble() || index.toInt(-1) < 0 || !data) return std::nullopt;
+  auto recording = decodeRecording(
+      std::string_view(data.decoded.constData(), static_cast<std::size_t>(data.decoded.size())));
+  if (!recording) return std::nullopt;
+  return SessionGame{session, index.toInt(), std::move(*recording)};
 }
 
 std::optional<PendingGame> entryOf(const QByteArray& bytes) {
@@ -89,6 +116,7 @@ std::optional<PendingGame> entryOf(const QByteArray& bytes) {
     g.skill = j.value(QStringLiteral("skill")).toDouble();
     g.luck = j.value(QStringLiteral("luck")).toDouble();
   }
+  game.recording = recordingIn(o);
   return game;
 }
 

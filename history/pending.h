@@ -21,6 +21,8 @@ struct PendingGame {
   // next start reads whether it got it.
   QByteArray recordText;
   QByteArray resultsFile;
+  // The game's recording, when it was recorded: it lands with the game.
+  std::optional<SessionGame> recording;
   QByteArray name;    // in the pending folder
   bool kept = false;  // its file is there
   // Held until the game has landed: its file is this program's to land, no one else's.

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "hand_table.h"
@@ -382,6 +383,51 @@ std::optional<HistoryPlace> History::place(qint64 total) {
       if (*t > total) ++p.place;
       if (*t == total) ++p.equal;
     });
+  });
+}
+
+std::optional<KeptReplay> History::replay(qint64 id) {
+  return inOneRead<KeptReplay>([&](QSqlQuery& q, KeptReplay& out) {
+    out.id = id;
+    out.problem = ReplayProblem::None;
+    if (!select(q, QStringLiteral("SELECT session, seq FROM replays WHERE game = ?"), {id})) return false;
+    if (!q.next()) {
+      q.finish();
+      out.problem = ReplayProblem::NoReplay;
+      return !q.lastError().isValid();
+    }
+    const qint64 session = q.value(0).toLongLong();
+    const qint64 seq = q.value(1).toLongLong();
+    q.finish();
+    // The game plays again only after every game before it in its session: they must all be
+    // here, each once, in their order.
+    if (!select(q,
+                QStringLiteral("SELECT seq, data FROM replays WHERE session = ? AND seq <= ? ORDER BY seq"),
+                {session, seq}))
+      return false;
+    qint64 expected = 0;
+    std::vector<std::string> kept;
+    while (q.next()) {
+      if (q.value(0).toLongLong() != expected++) out.problem = ReplayProblem::EarlierGameMissing;
+      const QByteArray data = q.value(1).toByteArray();
+      kept.emplace_back(data.constData(), static_cast<std::size_t>(data.size()));
+    }
+    if (q.lastError().isValid()) return false;
+    q.finish();
+    if (expected != seq + 1) out.problem = ReplayProblem::EarlierGameMissing;
+    if (out.problem != ReplayProblem::None) return true;
+    for (const std::string& bytes : kept) {
+      RecordingError error = RecordingError::None;
+      auto recording = decodeRecording(bytes, &error);
+      if (!recording) {
+        out.problem =
+            error == RecordingError::NewerFormat ? ReplayProblem::NewerFormat : ReplayProblem::Damaged;
+        out.games.clear();
+        return true;
+      }
+      out.games.push_back(std::move(*recording));
+    }
+    return true;
   });
 }
 

@@ -54,6 +54,16 @@ const std::array<std::initializer_list<const char*>, kSchemaVersion> kSteps{{
      "DROP TRIGGER IF EXISTS games_ranged_late", "DROP TRIGGER IF EXISTS games_scored",
      "DROP TABLE IF EXISTS games_totals", "DROP TABLE IF EXISTS games_ranges",
      "DROP TABLE IF EXISTS games_scores", "DROP INDEX IF EXISTS games_by_total"},
+    // 6: each game's recording (encodeRecording's bytes), to play it again; a table of its own,
+    // so that the games table and the CSV stay as they were and the games kept before have
+    // none. A game plays again only from its session's earlier games: the session (the random
+    // source's state at the load, its 64 bits as they are) and the game's place in it find them.
+    {"CREATE TABLE replays ("
+     " game INTEGER PRIMARY KEY REFERENCES games (id) ON DELETE CASCADE,"
+     " session INTEGER NOT NULL,"
+     " seq INTEGER NOT NULL,"
+     " data BLOB NOT NULL)",
+     "CREATE INDEX replays_in_session ON replays (session, seq)"},
 }};
 
 }  // namespace

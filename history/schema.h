@@ -7,7 +7,7 @@
 
 namespace ayaboshi {
 
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // The statements that take a file from `version` (0: a new file) to kSchemaVersion, in order.
 QStringList schemaStepsFrom(int version);

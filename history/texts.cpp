@@ -109,4 +109,19 @@ QString folderFailureText(int error) {
   }
 }
 
+QString replayProblemText(ReplayProblem problem) {
+  switch (problem) {
+    case ReplayProblem::None: return {};
+    case ReplayProblem::NoReplay: return QStringLiteral("操作を記録する前の版で遊んだゲームです。");
+    case ReplayProblem::Damaged: return QStringLiteral("記録が壊れています。");
+    case ReplayProblem::NewerFormat: return QStringLiteral("新しい版のゲームが記録したゲームです。");
+    case ReplayProblem::EarlierGameMissing:
+      return QStringLiteral(
+          "同じ起動で先に遊んだゲームが成績にありません（続けて遊んだゲームは、その前のゲームから再生します）"
+          "。");
+    case ReplayProblem::Unreadable: return QStringLiteral("成績のファイルを読めません。");
+  }
+  return {};
+}
+
 }  // namespace ayaboshi

@@ -49,6 +49,8 @@ QString withPathBreaks(QString text);
 QString writeFailureText(WriteError error);
 // Why a folder could not be made (an errno), in the player's words.
 QString folderFailureText(int error);
+// Why a kept game cannot be played again, in the player's words.
+QString replayProblemText(ReplayProblem problem);
 // A moment in the player's local time with its offset: 2026-12-14T15:04:05+09:00.
 QString localTimeWithOffset(const QDateTime& at);
 

@@ -281,4 +281,11 @@ WriteError replaceFileAtomically(const std::string& folderPath, std::string_view
   return replaceFileAtomically(Folder::open(folderPath), name, contents, options);
 }
 
+WriteError replaceFileAtPath(const std::string& path, std::string_view contents) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return replaceFileAtomically(".", path, contents);
+  return replaceFileAtomically(slash == 0 ? "/" : path.substr(0, slash),
+                               std::string_view(path).substr(slash + 1), contents);
+}
+
 }  // namespace ayaboshi::storage

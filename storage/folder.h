@@ -67,6 +67,9 @@ WriteError replaceFileAtomically(const Folder& folder, std::string_view name, st
 // The same through a folder's path (the tools, which are given one).
 WriteError replaceFileAtomically(const std::string& folderPath, std::string_view name,
                                  std::string_view contents, ReplaceOptions options = {});
+// The same for a file named by its whole path (a replaceableTarget): its folder is what comes
+// before the last slash, or the working folder.
+WriteError replaceFileAtPath(const std::string& path, std::string_view contents);
 
 // Removes the temporaries that killed writes left in the folder for any name ending in
 // `suffix`, held by no writer: for a folder of many files of one kind, at a start.

@@ -108,6 +108,17 @@ if [[ -n $game ]]; then
   expect 0 out '"games": 0' -- "${history[@]}" "$game" --history --json
   expect 2 err "^ayaboshi: --json goes with --history" -- "${history[@]}" "$game" --json
   expect 2 err "^ayaboshi: --history and --export-csv" -- "${history[@]}" "$game" --history --export-csv x
+  # A replay: a game counted back from the newest, and the file to write it to.
+  expect 2 err "^ayaboshi: --export-replay wants a whole number" -- "${history[@]}" "$game" --export-replay 0 x
+  expect 2 err "^ayaboshi: --export-replay wants a whole number" -- "${history[@]}" "$game" --export-replay -3 x
+  expect 2 err "^ayaboshi: --export-replay wants a whole number" -- "${history[@]}" "$game" --export-replay one x
+  expect 2 err "^ayaboshi: --export-replay needs the file" -- "${history[@]}" "$game" --export-replay 1
+  expect 2 err "^ayaboshi: Unexpected argument 'y'" -- "${history[@]}" "$game" --export-replay 1 x y
+  expect 2 err "^ayaboshi: --export-replay is a command of its own" -- "${history[@]}" "$game" --history \
+    --export-replay 1 x
+  expect 2 err "^ayaboshi: 成績にあるゲームは 0 ゲームで" -- "${history[@]}" "$game" --export-replay 1 replay.txt
+  [[ ! -e $work/replay.txt ]] || { echo "FAIL: a replay of no game was written"; failures=$((failures + 1)); }
+  expect 2 err "は通常のファイルではない" -- "${history[@]}" "$game" --export-replay 1 /dev/null
   rm -f "$work/fifo" && mkfifo "$work/fifo"
   expect 2 err "は通常のファイルではない" -- "${history[@]}" "$game" --export-csv "$work/fifo"
   expect 2 err "は通常のファイルではない" -- "${history[@]}" "$game" --export-csv /dev/null

@@ -31,6 +31,13 @@ struct CommandLine {
                                QStringLiteral("Write the history as CSV to <file>, as 成績 does, and exit; "
                                               "2 when <file> is not a regular file (or a new name)."),
                                QStringLiteral("file")};
+  QCommandLineOption exportReplay{
+      QStringLiteral("export-replay"),
+      QStringLiteral("Write the <n>th last game (1: the last one), with the games before it in its "
+                     "session, to <file> as a script that 'ayaboshi-sim replay' plays, and exit; 1 when "
+                     "that game cannot be played again (kept before games were recorded, or damaged), 2 "
+                     "when <n> is not one of the games or <file> is not a regular file."),
+      QStringLiteral("n")};
 
   CommandLine() {
     parser.setApplicationDescription(
@@ -43,17 +50,36 @@ struct CommandLine {
     parser.addOption(history);
     parser.addOption(json);
     parser.addOption(exportCsv);
+    parser.addOption(exportReplay);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("With --export-replay: the script's file."),
+                                 QStringLiteral("[file]"));
   }
 
   // What is wrong with the arguments, or nothing.
   QString mistake(const QStringList& arguments) {
     if (!parser.parse(arguments)) return parser.errorText();
-    if (!parser.positionalArguments().isEmpty())
-      return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    const QStringList positional = parser.positionalArguments();
+    const qsizetype files = parser.isSet(exportReplay) ? 1 : 0;
+    if (positional.size() > files)
+      return QStringLiteral("Unexpected argument '%1'.").arg(positional.at(files));
+    if (positional.size() < files) return QStringLiteral("--export-replay needs the file to write.");
+    if (parser.isSet(exportReplay) && !replayBack())
+      return QStringLiteral("--export-replay wants a whole number from 1, not '%1'.")
+          .arg(parser.value(exportReplay));
     if (parser.isSet(json) && !parser.isSet(history)) return QStringLiteral("--json goes with --history.");
     if (parser.isSet(history) && parser.isSet(exportCsv))
       return QStringLiteral("--history and --export-csv are separate commands.");
+    if (parser.isSet(exportReplay) && (parser.isSet(history) || parser.isSet(exportCsv)))
+      return QStringLiteral("--export-replay is a command of its own.");
     return {};
+  }
+
+  // --export-replay's game, counted back from the newest; none when it is no whole number from 1.
+  std::optional<int> replayBack() const {
+    bool ok = false;
+    const int back = parser.value(exportReplay).toInt(&ok);
+    return ok && back >= 1 ? std::optional<int>(back) : std::nullopt;
   }
 };
 
@@ -143,7 +169,8 @@ std::optional<int> answerBeforeApplication(int& argc, char** argv) {
   const bool version = mistake.isEmpty() && line.parser.isSet(line.version);
   const bool history = mistake.isEmpty() && line.parser.isSet(line.history);
   const bool exportCsv = mistake.isEmpty() && line.parser.isSet(line.exportCsv);
-  if (mistake.isEmpty() && !help && !version && !history && !exportCsv) return std::nullopt;
+  const bool exportReplay = mistake.isEmpty() && line.parser.isSet(line.exportReplay);
+  if (mistake.isEmpty() && !help && !version && !history && !exportCsv && !exportReplay) return std::nullopt;
 
   // A closed pipe is an error to report like a full disk, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
@@ -156,6 +183,8 @@ std::optional<int> answerBeforeApplication(int& argc, char** argv) {
   if (!help && !version) {
     // The history of the game's own data folder, whatever this program file is called.
     QCoreApplication::setApplicationName(QStringLiteral("ayaboshi"));
+    if (exportReplay)
+      return exportKeptReplay(*line.replayBack(), line.parser.positionalArguments().constFirst());
     return history ? printHistory(line.parser.isSet(line.json))
                    : exportHistoryCsv(line.parser.value(line.exportCsv));
   }

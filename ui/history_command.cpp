@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "folder.h"
 #include "history_keeper.h"
+#include "recording.h"
 #include "texts.h"
 #include "user_files.h"
 
@@ -103,6 +105,62 @@ int exportHistoryCsv(const QString& file) {
         loop.quit();
       });
   keeper.exportCsv(file);
+  loop.exec();
+  return status;
+}
+
+int exportKeptReplay(int back, const QString& file) {
+  const std::string target = storage::replaceableTarget(QFile::encodeName(file).toStdString());
+  if (target.empty()) {
+    print(stderr, QStringLiteral("ayaboshi: %1 は通常のファイルではないため、書き出しません。\n").arg(file));
+    return 2;
+  }
+  HistoryKeeper keeper(History::defaultFolder());
+  QEventLoop loop;
+  int status = 1;
+  QString problem;
+  QObject::connect(&keeper, &HistoryKeeper::problem, &loop, [&](const QString& text) { problem = text; });
+  // The games that programs ended before theirs landed land first (look), then the game's
+  // place among the newest is read, then its replay.
+  QObject::connect(
+      &keeper, &HistoryKeeper::pageRead, &loop,
+      [&](const HistoryPageAsk&, const std::optional<HistoryPage>& page) {
+        if (!page) {
+          print(stderr, QStringLiteral("ayaboshi: 成績を読めません。\n%1\n").arg(problem));
+          loop.quit();
+        } else if (page->rows.isEmpty()) {
+          print(stderr,
+                QStringLiteral(
+                    "ayaboshi: 成績にあるゲームは %1 ゲームで、最後から %2 番目のゲームはありません。\n")
+                    .arg(page->games)
+                    .arg(back));
+          status = 2;
+          loop.quit();
+        } else {
+          keeper.readReplay(page->rows.constFirst().id);
+        }
+      });
+  QObject::connect(&keeper, &HistoryKeeper::replayRead, &loop, [&](const KeptReplay& replay) {
+    if (replay.problem != ReplayProblem::None) {
+      QString why = replayProblemText(replay.problem);
+      if (replay.problem == ReplayProblem::Unreadable && !problem.isEmpty()) why += '\n' + problem;
+      print(stderr, QStringLiteral("ayaboshi: 最後から %1 番目のゲームは再生できません。\n理由：%2\n")
+                        .arg(back)
+                        .arg(why));
+    } else {
+      const std::string script = recordingScript(replay.games);
+      const WriteError error = storage::replaceFileAtPath(target, script);
+      if (error == WriteError::None) {
+        status = 0;
+      } else {
+        print(stderr, QStringLiteral("ayaboshi: %1 に書き出せませんでした（%2）。\n")
+                          .arg(file, writeFailureText(error)));
+      }
+    }
+    loop.quit();
+  });
+  keeper.look();
+  keeper.readPage(HistoryPageAsk{HistorySort{}, back - 1, 1, 0});
   loop.exec();
   return status;
 }

@@ -198,6 +198,25 @@ void endGame(HistoryKeeper& keeper, qint64 value, std::optional<GameJudgement> j
 
 QJsonObject pendingGameIn(const QString& file) { return QJsonDocument::fromJson(contents(file)).object(); }
 
+// A game's recording as the history keeps it: only its bytes matter here, not that it plays.
+GameRecording recordingOf(int n) {
+  const int64_t start = int64_t{n} * 60'000;
+  return {0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(n + 1),
+          start,
+          {{start + 700, InputKind::Start},
+           {start + 2'900, InputKind::Card1},
+           {start + 3'400, InputKind::Change}},
+          start + 60'000};
+}
+
+// The replay as the keeper reads it.
+KeptReplay replayOf(HistoryKeeper& keeper, qint64 id) {
+  QSignalSpy read(&keeper, &HistoryKeeper::replayRead);
+  keeper.readReplay(id);
+  if (!read.wait(10000)) return {};
+  return read.takeFirst().at(0).value<KeptReplay>();
+}
+
 // The i-th game of an old history made by makeOldHistory().
 struct OldGame {
   QDateTime endedAt;
@@ -251,6 +270,7 @@ QStringList oldTables(int version) {
 // already there.
 QStringList oldFigureTables(int version) {
   QStringList sql;
+  if (version >= 5) return sql;  // every figure read from the games
   if (version >= 3) {
     sql << QStringLiteral(
                "CREATE INDEX games_by_total ON games (score + final_bonus) WHERE score IS NOT NULL")
@@ -638,6 +658,7 @@ class HistoryTest : public QObject {
     QTest::newRow("second version") << 2;
     QTest::newRow("third version, with kept totals") << 3;
     QTest::newRow("fourth version, with kept totals and ranges") << 4;
+    QTest::newRow("fifth version, before recordings") << 5;
   }
   void olderVersionsAreBroughtForward() {
     QFETCH(int, version);
@@ -645,7 +666,7 @@ class HistoryTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     constexpr int kGames = 300;
     QVERIFY(makeOldHistory(path, version, kGames));
-    if (version >= 3) {
+    if (version == 3 || version == 4) {
       QVERIFY(selectSql(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"))
                   .contains(QStringLiteral("games_counted")));
     }
@@ -683,13 +704,191 @@ class HistoryTest : public QObject {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(integrity(path), QStringLiteral("ok"));
     QCOMPARE(userVersion(path), kSchemaVersion);
+    // The games kept before have no recording; one kept now lands with its own.
+    const auto before = h.replay(rows.front().id);
+    QVERIFY2(before.has_value(), qPrintable(h.problem()));
+    QCOMPARE(before->problem, ReplayProblem::NoReplay);
+    qint64 recorded = 0;
+    QVERIFY2(h.add(rowWorth(6), &recorded, SessionGame{42, 0, recordingOf(0)}), qPrintable(h.problem()));
+    const auto now = h.replay(recorded);
+    QVERIFY2(now.has_value(), qPrintable(h.problem()));
+    QCOMPARE(now->problem, ReplayProblem::None);
+    QVERIFY(now->games == std::vector<GameRecording>{recordingOf(0)});
     // Nothing of the kept figures is left: no table, trigger or index but a fresh file's.
     const QString fresh = dir.filePath(QStringLiteral("fresh.sqlite"));
     QVERIFY(History(fresh).read().has_value());
     QCOMPARE(shapeOf(path), shapeOf(fresh));
     QVERIFY(!shapeOf(path).join(' ').contains(QStringLiteral("games_totals")));
     History again(path);
-    QCOMPARE(rowsOf(again).size(), kGames + 1);
+    QCOMPARE(rowsOf(again).size(), kGames + 2);
+  }
+
+  // A game kept whole reads back with the games before it in its session, oldest first, since
+  // the game carries state from one game to the next; a game whose chain is not whole, or whose
+  // bytes do not read, says why, and so does a game kept before games were recorded.
+  void aGameReadsBackWithItsSessionsEarlierGames() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    History h(path);
+    // Session A: games 0, 1, 2; session B: game 1 only (its game 0 never reached this file);
+    // session C: game 0, whose bytes are damaged afterwards, then game 1; session D: one game
+    // of a newer format. Their 64 bits as they are, the highest bit set among them.
+    const uint64_t a = 0xFEDCBA9876543210ULL;
+    const uint64_t b = 7;
+    const uint64_t c = 0x8000000000000000ULL;
+    const uint64_t d = 9;
+    std::map<QString, qint64> ids;
+    const auto keep = [&](const QString& name, std::optional<SessionGame> kept) {
+      qint64 id = 0;
+      const bool added = h.add(rowWorth(static_cast<qint64>(ids.size())), &id, kept);
+      ids[name] = id;
+      return added && id != 0;
+    };
+    QVERIFY(keep(QStringLiteral("A0"), SessionGame{a, 0, recordingOf(0)}));
+    QVERIFY(keep(QStringLiteral("B1"), SessionGame{b, 1, recordingOf(11)}));
+    QVERIFY(keep(QStringLiteral("A1"), SessionGame{a, 1, recordingOf(1)}));
+    QVERIFY(keep(QStringLiteral("kept before"), std::nullopt));
+    QVERIFY(keep(QStringLiteral("A2"), SessionGame{a, 2, recordingOf(2)}));
+    QVERIFY(keep(QStringLiteral("C0"), SessionGame{c, 0, recordingOf(20)}));
+    QVERIFY(keep(QStringLiteral("C1"), SessionGame{c, 1, recordingOf(21)}));
+    QVERIFY(keep(QStringLiteral("D0"), SessionGame{d, 0, recordingOf(30)}));
+    QVERIFY(runSql(path, {QStringLiteral("UPDATE replays SET data = x'01ff' WHERE game = %1").arg(ids["C0"]),
+                          QStringLiteral("UPDATE replays SET data = x'02' || substr(data, 2) WHERE game = %1")
+                              .arg(ids["D0"])}));
+    struct Case {
+      const char* game;
+      ReplayProblem problem;
+      std::vector<int> games;  // recordingOf's numbers
+    };
+    const Case cases[] = {
+        {"A0", ReplayProblem::None, {0}},
+        {"A1", ReplayProblem::None, {0, 1}},
+        {"A2", ReplayProblem::None, {0, 1, 2}},
+        {"B1", ReplayProblem::EarlierGameMissing, {}},
+        {"kept before", ReplayProblem::NoReplay, {}},
+        {"C0", ReplayProblem::Damaged, {}},
+        {"C1", ReplayProblem::Damaged, {}},  // its earlier game is the damaged one
+        {"D0", ReplayProblem::NewerFormat, {}},
+    };
+    for (const Case& c : cases) {
+      const auto replay = h.replay(ids[QString::fromLatin1(c.game)]);
+      QVERIFY2(replay.has_value(), qPrintable(h.problem()));
+      QCOMPARE(replay->id, ids[QString::fromLatin1(c.game)]);
+      QVERIFY2(replay->problem == c.problem, c.game);
+      std::vector<GameRecording> want;
+      for (const int n : c.games) want.push_back(recordingOf(n));
+      QVERIFY2(replay->games == want, c.game);
+    }
+    // A game that is not in the file has no recording either.
+    QCOMPARE(h.replay(9999)->problem, ReplayProblem::NoReplay);
+    // The session's bits stay as they were, and the CSV is as it was without recordings.
+    QCOMPARE(selectSql(path, QStringLiteral("SELECT session FROM replays WHERE game = %1").arg(ids["C0"])),
+             QStringList{QString::number(static_cast<qint64>(c))});
+    QVERIFY(
+        csvOf(rowsOf(h)).startsWith(QStringLiteral("ended_at_utc,record_kind,record_value,score,final_bonus,"
+                                                   "total,plays,bonus_plays,best_hand,record_written,"
+                                                   "ended_at,best_hand_name,skill,luck,accuracy\r\n")));
+  }
+
+  // A game handed to the keeper with its recording lands with it, in the same transaction; one
+  // that waits on disk for a lock keeps its recording in its file and lands it at the next
+  // start, after which the keeper reads the session's chain back.
+  void aGamesRecordingLandsThroughTheKeeper() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    const uint64_t session = 0xC0FFEE0000000001ULL;
+    qint64 first = 0;
+    {
+      HistoryKeeper keeper(folder);
+      QSignalSpy landed(&keeper, &HistoryKeeper::landed);
+      const GameSummary game = gameWorth(1);
+      keeper.recordComing(game.record, {});
+      keeper.recordWritten(true);
+      keeper.gameEnded(game, std::nullopt, SessionGame{session, 0, recordingOf(0)});
+      QTRY_COMPARE_WITH_TIMEOUT(landed.size(), 1, 10000);
+      first = landed.at(0).at(0).value<HistoryRow>().id;
+      const KeptReplay replay = replayOf(keeper, first);
+      QCOMPARE(replay.id, first);
+      QCOMPARE(replay.problem, ReplayProblem::None);
+      QVERIFY(replay.games == std::vector<GameRecording>{recordingOf(0)});
+    }
+    {
+      Holder holder(path);
+      QVERIFY(holder.held());
+      HistoryKeeper keeper(folder, {.busyTimeout = 200, .retryInterval = 50});
+      const GameSummary game = gameWorth(2);
+      nextMillisecond();
+      keeper.recordComing(game.record, {});
+      keeper.recordWritten(true);
+      keeper.gameEnded(game, std::nullopt, SessionGame{session, 1, recordingOf(1)});
+    }
+    const QStringList waiting = entriesOf(pendingFolderOf(dir));
+    QCOMPARE(waiting.size(), 1);
+    QVERIFY(pendingGameIn(pendingFolderOf(dir) + '/' + waiting[0]).contains(QStringLiteral("recording")));
+    HistoryKeeper next(folder);
+    QSignalSpy landed(&next, &HistoryKeeper::landed);
+    next.look();
+    QTRY_COMPARE_WITH_TIMEOUT(landed.size(), 1, 10000);
+    const KeptReplay replay = replayOf(next, landed.at(0).at(0).value<HistoryRow>().id);
+    QCOMPARE(replay.problem, ReplayProblem::None);
+    QVERIFY(replay.games == (std::vector<GameRecording>{recordingOf(0), recordingOf(1)}));
+    QVERIFY(entriesOf(pendingFolderOf(dir)).isEmpty());
+  }
+
+  // A game's file left by a program that ended lands at the next start with what it holds: its
+  // recording, or none for a file written before games were recorded or one whose recording
+  // does not read; the game itself lands whichever.
+  void anOrphanLandsWithTheRecordingItsFileHolds_data() {
+    QTest::addColumn<QJsonValue>("recording");  // undefined: not in the file
+    QTest::addColumn<bool>("replays");
+    const std::string bytes = encodeRecording(recordingOf(3));
+    const QString data =
+        QString::fromLatin1(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64());
+    const auto recording = [&](const QString& session, const QJsonValue& index, const QString& text) {
+      return QJsonValue(QJsonObject{{QStringLiteral("session"), session},
+                                    {QStringLiteral("index"), index},
+                                    {QStringLiteral("data"), text}});
+    };
+    QTest::newRow("with its recording") << recording(QStringLiteral("18446744073709551615"), 0, data) << true;
+    QTest::newRow("written before recordings") << QJsonValue(QJsonValue::Undefined) << false;
+    QTest::newRow("bytes that do not read")
+        << recording(QStringLiteral("5"), 0, QStringLiteral("AQI=")) << false;
+    QTest::newRow("not base64") << recording(QStringLiteral("5"), 0, QStringLiteral("*&^")) << false;
+    QTest::newRow("no session") << recording(QString(), 0, data) << false;
+    QTest::newRow("a negative index") << recording(QStringLiteral("5"), -1, data) << false;
+  }
+  void anOrphanLandsWithTheRecordingItsFileHolds() {
+    QFETCH(QJsonValue, recording);
+    QFETCH(bool, replays);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QJsonObject entry{{QStringLiteral("key"), QStringLiteral("orphan-game")},
+                      {QStringLiteral("ended_at"), QStringLiteral("2026-05-01T10:00:00.000Z")},
+                      {QStringLiteral("record_kind"), QStringLiteral("B")},
+                      {QStringLiteral("record_value"), QStringLiteral("4321")},
+                      {QStringLiteral("record_written"), true},
+                      {QStringLiteral("score"), QStringLiteral("4000")},
+                      {QStringLiteral("final_bonus"), QStringLiteral("321")},
+                      {QStringLiteral("plays"), QStringLiteral("12")},
+                      {QStringLiteral("bonus_plays"), QStringLiteral("3")},
+                      {QStringLiteral("best_hand"), rankNumber(HandRank::PieDay)}};
+    if (!recording.isUndefined()) entry[QStringLiteral("recording")] = recording;
+    const QString pending = pendingFolderOf(dir);
+    QVERIFY(QDir().mkpath(pending));
+    QVERIFY(write(pending + QStringLiteral("/001777629600000-orphan-game.game"),
+                  QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n'));
+    HistoryKeeper keeper(folder);
+    QSignalSpy landed(&keeper, &HistoryKeeper::landed);
+    keeper.look();
+    QTRY_COMPARE_WITH_TIMEOUT(landed.size(), 1, 10000);
+    const HistoryRow row = landed.at(0).at(0).value<HistoryRow>();
+    QCOMPARE(row.total(), 4321);
+    const KeptReplay replay = replayOf(keeper, row.id);
+    QCOMPARE(replay.problem, replays ? ReplayProblem::None : ReplayProblem::NoReplay);
+    QVERIFY(replay.games ==
+            (replays ? std::vector<GameRecording>{recordingOf(3)} : std::vector<GameRecording>{}));
+    QVERIFY(entriesOf(pending).isEmpty());
   }
 
   // An older file holding what no game of its version wrote (a score without its final bonus,
@@ -699,6 +898,7 @@ class HistoryTest : public QObject {
     QTest::newRow("second version") << 2;
     QTest::newRow("third version") << 3;
     QTest::newRow("fourth version") << 4;
+    QTest::newRow("fifth version") << 5;
   }
   void broughtForwardWhateverTheValues() {
     QFETCH(int, version);
@@ -1079,7 +1279,7 @@ class HistoryTest : public QObject {
   }
 
   // A file of this version whose games are not as this game keeps them (another program
-  // renamed the table or dropped a column) can keep no game: it goes aside whole, and the
+  // renamed the table, dropped a column or the recordings) can keep no game: it goes aside whole, and the
   // player reads what SQLite met, not advice about the folder's rights or the disk's room.
   // Where the folder is the cause (a folder at the file's name), the advice is there.
   void whatThePlayerIsToldIsTheCause_data() {
@@ -1090,6 +1290,8 @@ class HistoryTest : public QObject {
                                       << QStringLiteral("no such column: luck") << true;
     QTest::newRow("the games renamed") << QStringLiteral("ALTER TABLE games RENAME TO games_of_mine")
                                        << QStringLiteral("no such table: games") << true;
+    QTest::newRow("the recordings dropped")
+        << QStringLiteral("DROP TABLE replays") << QStringLiteral("no such table: replays") << true;
     QTest::newRow("a folder at the file's name") << QString() << QString() << false;
   }
   void whatThePlayerIsToldIsTheCause() {
