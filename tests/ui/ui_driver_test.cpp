@@ -13,6 +13,7 @@
 #include "hand_clock_rig.h"
 #include "main_window.h"
 #include "picture_box.h"
+#include "replay_check.h"
 #include "results_file.h"
 
 using namespace ayaboshi;
@@ -173,22 +174,25 @@ class DriverTest : public QObject {
     QVERIFY(!rig.driver().input(InputKind::Start));
   }
 
-  // The last play of a game: おわりです, the final-bonus window with its reveal, the record
-  // in the results file, and the window going only when the game lets it.
+  // The end of a game played by the mouse: おわりです, the final-bonus window with its reveal,
+  // the record in the results file, and the window going only when the game lets it. The game
+  // plays again exactly from its recording.
   void gameEndOpensTheFinalBonusWindow() {
     QFile::remove(
         QString::fromUtf8(kResultsFileName.data(), static_cast<qsizetype>(kResultsFileName.size())));
     Rig rig;
+    testing::LiveTrace trace(rig.window);
     rig.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
-    rig.game().mutableState().playsLeft = 0;  // this play ends the game
     QStringList texts;
     BoxAnswerer boxes(QMessageBox::Ok, [&](QMessageBox& box) { texts << box.text(); });
 
-    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);
-    rig.pass(1500);
-    QTest::mouseClick(rig.button(Widget::ChangeButton), Qt::LeftButton);
-    for (int i = 0; i < 100 && boxes.answered() == 0; ++i) rig.pass(100);
+    for (int i = 0; i < 20000 && boxes.answered() == 0; ++i) {
+      // A disabled button takes no click.
+      QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);
+      QTest::mouseClick(rig.button(Widget::ChangeButton), Qt::LeftButton);
+      rig.pass(100);
+    }
     QCOMPARE(texts, QStringList{QStringLiteral("おわりです")});
 
     FinalBonusWindow* bonus = rig.window.port().finalBonusWindow();
@@ -216,6 +220,32 @@ class DriverTest : public QObject {
     QVERIFY(rig.window.port().widget(Widget::FinalBonusClose) == nullptr);
     QTRY_VERIFY(gone.isNull());
     QVERIFY(!rig.game().ended());
+    VERIFY_PLAYS_AGAIN(rig.extras(), SourceKind::Seeded, &trace);
+  }
+
+  // The clock has moved past the deal's ticks but the wake-up has not fired (no event was
+  // processed) when the player clicks the left card: the driver brings the game up to the
+  // click's time first, so the deal lands and the click holds the card, as a replay of the
+  // game does it. Were the click first, it would meet a card still being dealt and be refused.
+  void anOverdueTickRunsBeforeALaterClick() {
+    Rig rig;
+    testing::LiveTrace trace(rig.window);
+    BoxAnswerer boxes(QMessageBox::Ok);
+    QTest::mouseClick(rig.button(Widget::StartButton), Qt::LeftButton);  // cards due at 500, 1000, 1500
+    rig.clock += 1600;
+    QCOMPARE(rig.game().scheduler().now(), 0);
+    QCOMPARE(rig.picture(0), Picture::back());
+    QTest::mouseClick(rig.window.widget(cardSlot(0)), Qt::LeftButton);
+    QCOMPARE(rig.game().scheduler().now(), 1600);
+    QCOMPARE(rig.picture(2).bank, Picture::Bank::Face);
+    QVERIFY(rig.game().state().holdMarks[0] != 0);
+    QTest::mouseClick(rig.button(Widget::ChangeButton), Qt::LeftButton);
+    playToTheEnd(rig);
+    QVERIFY(rig.extras().lastResult().has_value());
+    const GameRecording& kept = rig.extras().sessionKept().front().recording;
+    QVERIFY(kept.inputs.size() >= 3);
+    QCOMPARE(kept.inputs[1], (PlayerInput{1600, InputKind::Card0}));
+    VERIFY_PLAYS_AGAIN(rig.extras(), SourceKind::Seeded, &trace);
   }
 
  private:

@@ -20,6 +20,7 @@
 #include "hand_clock_rig.h"
 #include "main_window.h"
 #include "picture_box.h"
+#include "replay_check.h"
 
 using namespace ayaboshi;
 using namespace ayaboshi::ui;
@@ -194,12 +195,19 @@ class KeyboardTest : public QObject {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     Rig rig;
+    testing::LiveTrace trace(rig.window);
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
-    BoxAnswerer boxes(QMessageBox::Yes);  // おわりです
+    BoxAnswerer boxes(QMessageBox::No);  // 終了しますか？ No; おわりです OK
     rig.deal();
-    rig.game().mutableState().playsLeft = 0;  // this play ends the game
-    rig.press(Qt::Key_C);
-    for (int i = 0; i < 100 && rig.window.port().finalBonusWindow() == nullptr; ++i) rig.pass(100);
+    rig.press(Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!rig.game().ended());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&rig.window));
+    // The whole game by its keys: C on the cards as dealt, S for every play after.
+    for (int i = 0; i < 20000 && rig.window.port().finalBonusWindow() == nullptr; ++i) {
+      if (rig.enabled(Widget::ChangeButton)) rig.press(Qt::Key_C);
+      if (rig.enabled(Widget::StartButton) && !rig.game().startLocked()) rig.press(Qt::Key_S);
+      rig.pass(100);
+    }
     QPointer<FinalBonusWindow> bonus = rig.window.port().finalBonusWindow();
     QVERIFY(bonus != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(bonus));
@@ -221,6 +229,7 @@ class KeyboardTest : public QObject {
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&rig.window));
     rig.press(Qt::Key_S);
     QVERIFY(rig.game().startLocked());
+    VERIFY_PLAYS_AGAIN(rig.extras(), SourceKind::Seeded, &trace);
   }
 
   // The keys go where the player's next move is, and only the keys: nowhere while the cards

@@ -19,6 +19,7 @@
 #include "history.h"
 #include "judge.h"
 #include "judging_port.h"
+#include "replay_check.h"
 #include "results_file.h"
 #include "rules.h"
 #include "rules_window.h"
@@ -51,10 +52,9 @@ struct Rig : ShownRig {
   }
   bool enabled(Widget w) const { return window.widget(w)->isEnabled(); }
 
-  // Plays until the final bonus's values are all shown. Holds vary from play to play, so
-  // that some are not the best.
-  void playToTheFinalBonus(bool wholeGame) {
-    if (!wholeGame) game().mutableState().playsLeft = 0;  // this play ends the game
+  // Plays the game to its end, until the final bonus's values are all shown. Holds vary from
+  // play to play, so that some are not the best.
+  void playToTheFinalBonus() {
     int plays = 0;
     for (int i = 0; i < 20000 && window.port().finalBonusWindow() == nullptr; ++i) {
       if (enabled(Widget::StartButton) && !game().startLocked()) input(-2);
@@ -129,9 +129,10 @@ class ResultTest : public QObject {
   void aWholeGameAgreesWithTheFilesAndTheJudge() {
     QVERIFY(keepGames(History::defaultFolder(), {2000000000, 0, -50}));
     Rig rig;
+    testing::LiveTrace trace(rig.window);
     QVERIFY(!rig.extras().hintWanted());
     BoxAnswerer boxes(QMessageBox::Ok);
-    rig.playToTheFinalBonus(true);
+    rig.playToTheFinalBonus();
     QVERIFY(rig.window.port().finalBonusWindow() != nullptr);
     QVERIFY(rig.result() == nullptr);  // not before the final bonus's window closes
     rig.driver().input(InputKind::FinalBonusClose);
@@ -180,6 +181,7 @@ class ResultTest : public QObject {
                       QStringLiteral("%1%").arg(std::llround(100.0 * judged->accuracy())))
                  .arg(judged->plays)
                  .arg(judged->bestHolds));
+    VERIFY_PLAYS_AGAIN(rig.extras(), SourceKind::Seeded, &trace);
   }
 
   // The same game's 腕 and 運 in plain words, from the same figures: the points are the best
@@ -221,7 +223,7 @@ class ResultTest : public QObject {
     Rig rig;
     QVERIFY(QDir().rmdir(folder));
     BoxAnswerer boxes(QMessageBox::Ok);
-    rig.playToTheFinalBonus(false);
+    rig.playToTheFinalBonus();
     rig.driver().input(InputKind::FinalBonusClose);
     QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
     QTRY_COMPARE(rig.result()->placeText(), QStringLiteral("はじめての記録です"));
@@ -246,7 +248,7 @@ class ResultTest : public QObject {
     QVERIFY(QDir().rmdir(folder));
     QStringList boxes;
     BoxAnswerer answerer(QMessageBox::Ok, [&](QMessageBox& box) { boxes << box.text(); });
-    rig.playToTheFinalBonus(false);
+    rig.playToTheFinalBonus();
     QVERIFY2(boxes.size() == 2 &&
                  boxes.back().startsWith(QStringLiteral("結果ファイルに記録を書き込めませんでした")),
              qPrintable(boxes.join(QLatin1Char('|'))));
@@ -306,7 +308,7 @@ class ResultTest : public QObject {
     }
     Rig rig;
     BoxAnswerer boxes(QMessageBox::Ok);
-    rig.playToTheFinalBonus(false);
+    rig.playToTheFinalBonus();
     rig.driver().input(InputKind::FinalBonusClose);
     QTRY_VERIFY(rig.result() != nullptr && rig.result()->isVisible());
     QTRY_COMPARE(rig.result()->placeText(), said);
@@ -329,9 +331,10 @@ class ResultTest : public QObject {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     Rig rig;
+    testing::LiveTrace trace(rig.window);
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     BoxAnswerer boxes(QMessageBox::Ok);
-    rig.playToTheFinalBonus(false);
+    rig.playToTheFinalBonus();
     QPointer<FinalBonusWindow> bonus = rig.window.port().finalBonusWindow();
     QVERIFY(QTest::qWaitForWindowActive(bonus));
     if (bonusClose == QLatin1String("button")) {
@@ -353,6 +356,9 @@ class ResultTest : public QObject {
     for (int i = 0; i < 300 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);
     QTest::keyClick(&rig.window, Qt::Key_S);
     QVERIFY(rig.game().startLocked());
+    // The next game, which the window's close began, plays again as well.
+    rig.playToTheFinalBonus();
+    VERIFY_PLAYS_AGAIN(rig.extras(), SourceKind::Seeded, &trace);
   }
 
   // 「次のゲーム」, by its key or its button: ゲーム結果 goes and the next game is dealt, as START
@@ -408,7 +414,7 @@ class ResultTest : public QObject {
     Rig rig;
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     BoxAnswerer boxes(QMessageBox::Ok);
-    rig.playToTheFinalBonus(false);
+    rig.playToTheFinalBonus();
     QVERIFY(rig.window.port().finalBonusWindow() != nullptr);
     for (int i = 0; i < 300 && !rig.enabled(Widget::StartButton); ++i) rig.pass(100);
     QVERIFY(rig.input(-2));
@@ -431,7 +437,7 @@ class ResultTest : public QObject {
       rig.extras().resultAction()->trigger();
       QVERIFY(!rig.extras().resultAction()->isChecked());
       BoxAnswerer boxes(QMessageBox::Ok);
-      rig.playToTheFinalBonus(false);
+      rig.playToTheFinalBonus();
       rig.driver().input(InputKind::FinalBonusClose);
       QTest::qWait(50);
       QVERIFY(rig.result() == nullptr);

@@ -23,6 +23,7 @@
 #include "final_bonus_window.h"
 #include "hand_clock_rig.h"
 #include "picture_box.h"
+#include "replay_check.h"
 #include "results_file.h"
 #include "settings_file.h"
 
@@ -58,19 +59,29 @@ QString shown(const QWidget& w) {
 // The game as the window showed it: after every tick and every input, each widget that
 // changed, stamped with the game time the tick was due at or the input came at; each box; and
 // in the end the game's report and kekka.txt.
+// The game has one clock observer: the watch passes the clock on to `also` (the trace).
 class Watch : public ClockObserver {
  public:
-  explicit Watch(Rig& rig) : rig_(rig) { rig.game().observeClock(this); }
-  ~Watch() override { rig_.game().observeClock(nullptr); }
+  explicit Watch(Rig& rig, ClockObserver* also = nullptr) : rig_(rig), also_(also) {
+    rig.game().observeClock(this);
+  }
+  ~Watch() override { rig_.game().observeClock(also_); }
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
 
-  void beforeTick(const Game& /*game*/, TimerId id, int64_t due) override {
+  void timerChanged(TimerId id, bool enabled, int32_t interval) override {
+    if (also_ != nullptr) also_->timerChanged(id, enabled, interval);
+  }
+  void beforeTick(const Game& game, TimerId id, int64_t due) override {
+    if (also_ != nullptr) also_->beforeTick(game, id, due);
     ++ticks;
     due_ = due;
     changed(due, QStringLiteral("tick %1").arg(static_cast<int>(id)));
   }
-  void afterTick(const Game& /*game*/, TimerId /*id*/) override { changed(due_, {}); }
+  void afterTick(const Game& game, TimerId id) override {
+    if (also_ != nullptr) also_->afterTick(game, id);
+    changed(due_, {});
+  }
 
   // What changed since the last look, with what made it happen.
   void changed(Scheduler::Time at, const QString& what) {
@@ -89,6 +100,7 @@ class Watch : public ClockObserver {
 
  private:
   Rig& rig_;
+  ClockObserver* also_;
   Scheduler::Time due_ = 0;
   std::array<QString, kWidgetCount> last_{};
 };
@@ -113,7 +125,8 @@ Played playWholeGame(int speed) {
   rig.speedAction(speed)->trigger();
   if (rig.driver().speed() != speed)
     played.faults << QStringLiteral("the menu gave speed %1").arg(rig.driver().speed());
-  Watch watch(rig);
+  testing::LiveTrace trace(rig.window);
+  Watch watch(rig, &trace.clock());
   BoxAnswerer boxes(QMessageBox::Ok, [&](QMessageBox& box) {
     // Opened by a tick: the game's clock stands at the tick's due time.
     watch.log << QStringLiteral("%1 box %2").arg(rig.game().scheduler().now()).arg(box.text());
@@ -161,6 +174,10 @@ Played playWholeGame(int speed) {
     }
   }
   if (!closed) played.faults << QStringLiteral("the game did not end");
+  // The game, its roulette and all, plays again exactly from its recording.
+  if (const std::string problem = testing::checkPlaysAgain(rig.extras(), SourceKind::Seeded, &trace);
+      !problem.empty())
+    played.faults << QString::fromStdString(problem);
   played.log = watch.log;
   if (const auto& result = rig.extras().lastResult()) {
     const GameSummary& game = result->game;

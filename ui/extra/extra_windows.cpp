@@ -200,6 +200,32 @@ void ExtraWindows::prepare(QWidget& extra, bool beside, const std::function<void
 
 ExtraWindows::~ExtraWindows() = default;
 
+WatchWindow* ExtraWindows::watch(std::vector<GameRecording> games) {
+  if (games.empty()) return nullptr;
+  // One at a time: a new one takes the old one's place.
+  if (watchWindow_ != nullptr) {
+    const QPoint at = watchWindow_->pos();
+    delete watchWindow_;
+    watchWindow_ = new WatchWindow(std::move(games), {}, &window_);
+    watchWindow_->move(at);
+  } else {
+    watchWindow_ = new WatchWindow(std::move(games), {}, &window_);
+    watchWindow_->adjustSize();
+    placeBeside(*watchWindow_, window_);
+  }
+  watchWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  showInFront(*watchWindow_, true);
+  return watchWindow_;
+}
+
+WatchWindow* ExtraWindows::watchLastGame() {
+  if (sessionKept_.empty()) return nullptr;
+  std::vector<GameRecording> games;
+  games.reserve(sessionKept_.size());
+  for (const SessionGame& kept : sessionKept_) games.push_back(kept.recording);
+  return watch(std::move(games));
+}
+
 void ExtraWindows::popUpMenuFromKeys() {
   if (menu_ != nullptr && menu_->isVisible()) return;
   // At the widget with the keys, or amid the table.
@@ -247,6 +273,15 @@ HistoryKeeper& ExtraWindows::history() {
   if (!history_) {
     history_ = std::make_unique<HistoryKeeper>(History::defaultFolder());
     connect(history_.get(), &HistoryKeeper::problem, this, [this](const QString& problem) { tell(problem); });
+    connect(history_.get(), &HistoryKeeper::replayRead, this, [this](const KeptReplay& replay) {
+      if (replay.id != replayWanted_ || reviewWindow_ == nullptr) return;
+      replayWanted_ = 0;
+      if (replay.problem != ReplayProblem::None || replay.games.empty()) {
+        reviewWindow_->showProblem(replay.problem);
+      } else {
+        reviewWindow_->showGame(replay.games, reviewWindow_->title());
+      }
+    });
     connect(history_.get(), &HistoryKeeper::placeRead, this, [this](const HistoryPlaceRead& read) {
       lastPlace_ = read;
       if (resultWindow_ != nullptr && resultWindow_->isVisible()) {
@@ -273,6 +308,7 @@ void ExtraWindows::showRules() {
 void ExtraWindows::showStats() {
   if (statsWindow_ == nullptr) {
     statsWindow_ = new StatsWindow(history(), &window_);
+    connect(statsWindow_, &StatsWindow::reviewWanted, this, &ExtraWindows::showKeptReview);
   } else {
     statsWindow_->refresh();
   }
@@ -393,13 +429,16 @@ void ExtraWindows::updateHint() {
 void ExtraWindows::gameEnded(const GameSummary& game, const SessionGame& kept) {
   lastResult_ = GameResult{game, recordWritten_, judge_.gameEnded()};
   lastKept_ = kept;
+  // A game of another session starts the chain afresh: a session plays again from its load.
+  if (!sessionKept_.empty() && sessionKept_.front().session != kept.session) sessionKept_.clear();
+  sessionKept_.push_back(kept);
   recordWritten_.reset();
   lastPlace_.reset();
   resultDue_ = true;
   recordComing_ = false;
   // A game of which the window judged no play has no judgement to keep.
   const bool judged = lastResult_->judged && lastResult_->judged->plays > 0;
-  history().gameEnded(game, judged ? lastResult_->judged : std::nullopt);
+  history().gameEnded(game, judged ? lastResult_->judged : std::nullopt, kept);
   // Asked now, behind the game's landing: read by the time the final bonus's window closes.
   if (resultWanted()) history().place(game.total());
 }
@@ -412,9 +451,12 @@ void ExtraWindows::showResult() {
     resultWindow_ = new ResultWindow(&window_);
     connect(resultWindow_, &ResultWindow::rulesWanted, this, &ExtraWindows::showRules);
     connect(resultWindow_, &ResultWindow::statsWanted, this, &ExtraWindows::showStats);
+    connect(resultWindow_, &ResultWindow::reviewWanted, this, &ExtraWindows::showReview);
     // START as the table's own key presses it: refused, as it would be, while START waits.
     connect(resultWindow_, &ResultWindow::nextGameWanted, this,
             [this] { window_.driver().input(InputKind::Start); });
+    auto* watchKey = new QShortcut(QKeySequence(Qt::Key_W), resultWindow_);
+    connect(watchKey, &QShortcut::activated, this, [this] { watchLastGame(); });
   }
   resultWindow_->setResult(*lastResult_);
   // What befell the history at this game's end, or a note of it still beside the table, is
@@ -437,6 +479,36 @@ void ExtraWindows::showResult() {
                                 QStringLiteral("。") + resultWindow_->placeText(),
                             QStringLiteral("result"));
   }
+}
+
+ReviewWindow& ExtraWindows::reviewWindow(const QString& title) {
+  if (reviewWindow_ == nullptr) reviewWindow_ = new ReviewWindow(&window_);
+  reviewWindow_->showLoading(title);
+  prepare(*reviewWindow_);
+  reviewWindow_->show();
+  reviewWindow_->raise();
+  reviewWindow_->activateWindow();  // the arrows step through the plays at once
+  return *reviewWindow_;
+}
+
+void ExtraWindows::showReview() {
+  replayWanted_ = 0;
+  ReviewWindow& review = reviewWindow(QStringLiteral("最後のゲーム"));
+  if (sessionKept_.empty()) {
+    review.showProblem(ReplayProblem::NoReplay);
+    return;
+  }
+  std::vector<GameRecording> games;
+  games.reserve(sessionKept_.size());
+  for (const SessionGame& game : sessionKept_) games.push_back(game.recording);
+  review.showGame(std::move(games), QStringLiteral("最後のゲーム"));
+}
+
+void ExtraWindows::showKeptReview(qint64 id, const QString& title) {
+  reviewWindow(title);
+  // Read behind the games waiting to land; replayRead brings them.
+  replayWanted_ = id;
+  history().readReplay(id);
 }
 
 // The last place read, if it is the last game's.

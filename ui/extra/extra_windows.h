@@ -1,4 +1,5 @@
-// The player's windows beside the table: 遊び方 (F1), 成績 (F2), ヒント (H) and バージョン情報,
+// The player's windows beside the table: 遊び方 (F1), 成績 (F2), ヒント (H), ゲーム結果, 振り返り and
+// バージョン情報,
 // opened from the keys and a right-click menu of the main window, the history that 成績
 // shows and every finished game goes to, and the game's 速度. Each window is its own, owned by
 // the main window and made the first time it is asked for; nothing here runs at start-up but
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 #include "first_start_tip.h"
 #include "hint_window.h"
@@ -19,8 +21,10 @@
 #include "odds.h"
 #include "recording.h"
 #include "result_window.h"
+#include "review_window.h"
 #include "rules_window.h"
 #include "stats_window.h"
+#include "watch_window.h"
 
 namespace ayaboshi::ui {
 
@@ -42,6 +46,10 @@ class ExtraWindows : public QObject {
   void showResult();
   void setResultWanted(bool wanted);
   bool resultWanted();
+  // 振り返り of the last game, played again from the session's games kept in memory.
+  void showReview();
+  // 振り返り of a game of the history, once its recordings are read.
+  void showKeptReview(qint64 id, const QString& title);
   // 速度: how many game ms pass in a real ms (1, 2 or 4), remembered, 標準 (1) at first.
   void setSpeed(int speed);
   int speed() const;
@@ -63,10 +71,19 @@ class ExtraWindows : public QObject {
   HintWindow* hintWindow() const { return hintWindow_; }
   QWidget* aboutWindow() const { return aboutWindow_; }
   ResultWindow* resultWindow() const { return resultWindow_; }
+  ReviewWindow* reviewWindow() const { return reviewWindow_; }
   // The last finished game, its record and its holds judged: what ゲーム結果 shows.
   const std::optional<GameResult>& lastResult() const { return lastResult_; }
   // The last game's recording, with its place in the session.
   const std::optional<SessionGame>& lastKept() const { return lastKept_; }
+  // Every finished game of this session, in order: what plays any of them again.
+  const std::vector<SessionGame>& sessionKept() const { return sessionKept_; }
+  // 再生: `games` (a session's games up to the one to watch) played again in a window of its
+  // own, which replaces the one open before. Null for no games.
+  WatchWindow* watch(std::vector<GameRecording> games);
+  // 再生 of the session's last finished game; null before the first game ends.
+  WatchWindow* watchLastGame();
+  WatchWindow* watchWindow() const { return watchWindow_; }
   // The first start's tip and the word that ヒント went on or off: null until shown.
   NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
   NoteWindow* hintNotice() const { return hintNotice_; }
@@ -89,6 +106,7 @@ class ExtraWindows : public QObject {
   // Beside the main window rather than over it, narrowed by `narrowTo` where there is no room.
   void prepare(QWidget& extra, bool beside = false, const std::function<void(int)>& narrowTo = {});
   void showPlace();
+  ReviewWindow& reviewWindow(const QString& title);
   void showSpeed();
   void takeSavedSpeed();
 
@@ -107,6 +125,8 @@ class ExtraWindows : public QObject {
   QPointer<HintWindow> hintWindow_;
   QPointer<QWidget> aboutWindow_;
   QPointer<ResultWindow> resultWindow_;
+  QPointer<ReviewWindow> reviewWindow_;
+  QPointer<WatchWindow> watchWindow_;
   QPointer<FirstStartTip> tip_;
   QPointer<NoteWindow> hintNotice_;
   QPointer<NoteWindow> historyNote_;
@@ -120,6 +140,8 @@ class ExtraWindows : public QObject {
   std::optional<bool> recordWritten_;  // the last write of the results file
   std::optional<GameResult> lastResult_;
   std::optional<SessionGame> lastKept_;
+  std::vector<SessionGame> sessionKept_;
+  qint64 replayWanted_ = 0;  // the game of the history whose 振り返り waits for its recordings
   std::optional<HistoryPlaceRead> lastPlace_;
   bool resultDue_ = false;     // a game ended and its final-bonus window has not closed yet
   bool recordComing_ = false;  // a game's record is on its way to the results file

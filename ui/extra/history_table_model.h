@@ -24,6 +24,8 @@ class GameTableModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // The game of a row; null while it is being read.
+  const HistoryRow* gameAt(int row) const { return game(row); }
 
  protected:
   using QAbstractTableModel::QAbstractTableModel;

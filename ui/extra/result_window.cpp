@@ -4,8 +4,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 #include "accessibility.h"
 #include "placement.h"
@@ -67,14 +69,25 @@ ResultWindow::ResultWindow(QWidget* owner)
                      "正解率：一番よいホールドを選んだ回の割合\n"
                      "くわしくは遊び方（F1）に"));
 
+  auto* review = new QPushButton(QStringLiteral("振り返り (R)"), this);
   auto* stats = new QPushButton(QStringLiteral("成績 (F2)"), this);
   auto* rules = new QPushButton(QStringLiteral("遊び方 (F1)"), this);
   auto* next = new QPushButton(QStringLiteral("次のゲーム (S)"), this);
   auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+  review->setObjectName(QStringLiteral("resultReview"));
   next->setObjectName(QStringLiteral("resultNext"));
   stats->setObjectName(QStringLiteral("resultStats"));
   rules->setObjectName(QStringLiteral("resultRules"));
   close->setObjectName(QStringLiteral("resultClose"));
+  // Narrow, the windows it opens go by their names alone.
+  for (const auto& [button, name, key] :
+       {std::tuple{review, "振り返り", "R"}, std::tuple{stats, "成績", "F2"},
+        std::tuple{rules, "遊び方", "F1"}}) {
+    button->setProperty("wideText", button->text());
+    button->setProperty("narrowText", QString::fromUtf8(name));
+    button->setToolTip(QStringLiteral("キー：%1").arg(QString::fromLatin1(key)));
+  }
+  connect(review, &QPushButton::clicked, this, &ResultWindow::reviewWanted);
   connect(stats, &QPushButton::clicked, this, &ResultWindow::statsWanted);
   connect(rules, &QPushButton::clicked, this, &ResultWindow::rulesWanted);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -90,6 +103,7 @@ ResultWindow::ResultWindow(QWidget* owner)
   const auto key = [this](QKeySequence sequence, auto slot) {
     connect(new QShortcut(sequence, this), &QShortcut::activated, this, slot);
   };
+  key(QKeySequence(Qt::Key_R), &ResultWindow::reviewWanted);
   key(QKeySequence(Qt::Key_F2), &ResultWindow::statsWanted);
   key(QKeySequence(Qt::Key_F1), &ResultWindow::rulesWanted);
   connect(new QShortcut(QKeySequence(Qt::Key_S), this), &QShortcut::activated, this, nextGame);
@@ -104,29 +118,48 @@ ResultWindow::ResultWindow(QWidget* owner)
     layout->addWidget(label);
   note_->hide();
   layout->addSpacing(8);
-  for (QPushButton* button : {stats, rules, next, close}) buttons_->addWidget(button, 0, buttons_->count());
+  for (QPushButton* button : {review, stats, rules, next, close})
+    buttons_->addWidget(button, 0, buttons_->count());
   layout->addLayout(buttons_);
   narrowTo(0);
   close->setFocus();
 }
 
 void ResultWindow::narrowTo(int width) {
-  // One row, the close buttons at the right; two rows where the window is narrow.
-  QList<QWidget*> buttons;
+  // One row, the windows it opens at the left and the close buttons at the right. Where the
+  // window is narrow, two rows: the windows it opens by their names alone (the keys are in
+  // their tooltips), then 次のゲーム across two of their columns and 閉じる.
+  QList<QPushButton*> buttons;
   while (QLayoutItem* item = buttons_->takeAt(0)) {
-    if (item->widget() != nullptr) buttons << item->widget();
+    if (auto* button = qobject_cast<QPushButton*>(item->widget())) buttons << button;
     delete item;
   }
+  constexpr int kOpeners = 3;
   const bool narrow = width > 0;
   for (int i = 0; i < buttons.size(); ++i) {
-    if (narrow) {
-      buttons_->addWidget(buttons[i], i / 2, i % 2);
+    QPushButton* button = buttons[i];
+    const QString text = button->property("wideText").toString();
+    if (!text.isEmpty()) button->setText(narrow ? button->property("narrowText").toString() : text);
+    // Narrow, as narrow as their words: not the style's least width of a button.
+    const QStyle& style = *button->style();
+    button->setMinimumWidth(narrow
+                                ? button->fontMetrics().horizontalAdvance(button->text()) +
+                                      2 * (style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                                           style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button)) +
+                                      4
+                                : 0);
+    if (!narrow) {
+      buttons_->addWidget(button, 0, i < kOpeners ? i : i + 1);
+    } else if (i < kOpeners) {
+      buttons_->addWidget(button, 0, i);
+    } else if (i == kOpeners) {
+      buttons_->addWidget(button, 1, 0, 1, 2);
     } else {
-      buttons_->addWidget(buttons[i], 0, i < 2 ? i : i + 1);
+      buttons_->addWidget(button, 1, kOpeners - 1);
     }
   }
-  for (int column = 0; column < 5; ++column)
-    buttons_->setColumnStretch(column, !narrow && column == 2 ? 1 : 0);
+  for (int column = 0; column <= buttons.size(); ++column)
+    buttons_->setColumnStretch(column, !narrow && column == kOpeners ? 1 : 0);
   fitToWidth(*this, width);
 }
 

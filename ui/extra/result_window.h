@@ -52,6 +52,8 @@ class ResultWindow : public QWidget {
   QString summaryText() const;
 
  signals:
+  // 振り返り of this game.
+  void reviewWanted();
   void rulesWanted();
   void statsWanted();
   // 「次のゲーム」: the window has closed, and the table's START is to be pressed.

@@ -10,6 +10,8 @@
 #include "odds.h"
 #include "picture_box.h"
 #include "port.h"
+#include "review.h"
+#include "review_window.h"
 #include "rules.h"
 #include "rules_text.h"
 #include "texts.h"
@@ -194,6 +196,11 @@ QString RulesWindow::html() {
            "選んだホールドの期待値を引いた値の合計（カードに恵まれればプラス、長く遊べば 0 に近づきます）"
            "です。各回の点の合計 ＝ 一番よいホールドの期待値の合計 ＋ 腕 ＋ 運 です。"
            "<b>正解率</b>は一番よいホールドを選んだ回の割合です。</p>"
+           "<p><b>振り返り</b>：終わったゲームをプレイごとに見直せます（ゲーム結果の「振り返り」か R、"
+           "成績ではゲームの行で Enter かダブルクリック）。配られたカード、選んだホールドと一番よい"
+           "ホールド、８通りのホールドそれぞれの期待値、選んだホールドで損をした期待値、引き直した"
+           "カードとその回の点が出ます。← → で前後のプレイへ、Home / End で最初と最後のプレイへ。"
+           "「損をしたプレイだけ」で、%12だけを順に見られます。</p>"
            "<h3>キー</h3>"
            "<table cellpadding=\"2\">"
            "<tr><td><b>S</b> / <b>Enter</b></td><td>START</td></tr>"
@@ -214,15 +221,20 @@ QString RulesWindow::html() {
            "<tr><td>ゲーム結果を表示</td><td>ゲームが終わるたびにゲーム結果を出す／出さない（メニューで）</"
            "td></tr>"
            "<tr><td><b>S</b>（ゲーム結果で）</td><td>次のゲーム：ゲーム結果を閉じて START</td></tr>"
+           "<tr><td><b>R</b>（ゲーム結果で）</td><td>振り返り</td></tr>"
+           "<tr><td><b>Enter</b>・ダブルクリック（成績の表で）</td><td>そのゲームの振り返り</td></tr>"
+           "<tr><td><b>←</b> / <b>→</b>・<b>Home</b> / <b>End</b>（振り返りで）</td>"
+           "<td>前・次のプレイ／最初・最後のプレイ</td></tr>"
            "<tr><td><b>Enter</b>（最終ボーナス・ゲーム結果で）</td><td>閉じる</td></tr>"
            "<tr><td><b>Esc</b> / "
-           "<b>Ctrl+W</b></td><td>遊び方・成績・ゲーム結果・バージョン情報を閉じる</td></tr>"
+           "<b>Ctrl+W</b></td><td>遊び方・成績・ゲーム結果・振り返り・バージョン情報を閉じる</td></tr>"
            "<tr><td>ウィンドウの ✕</td><td>ゲームの途中なら終了と同じく確かめてから閉じる</td></tr>"
            "</table>")
            .arg(bonusPlayCounts(), numberCardList(), rateList(), QString::number(kBewitchedPotSinkFactor),
                 QString::number(kFirstRepeat), number(kLongRepeat), number(kPayoutLimit),
                 number(static_cast<qint64>(kPointsLimit)), QString::number(kFinalBonusBase),
-                QString::number(kFinalBonusGrowth), QString::number(kFinalBonusCountCap));
+                QString::number(kFinalBonusGrowth), QString::number(kFinalBonusCountCap))
+           .arg(costlyPlayWords());
   return h;
 }
 

@@ -97,6 +97,16 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   tables_->setObjectName(QStringLiteral("statsTables"));
   tables_->addTab(table_, QStringLiteral("すべてのゲーム"));
   tables_->addTab(bestTable_, QStringLiteral("ベスト %1").arg(kBestGames));
+  // Enter or a double click on a game's row, or the button, looks back on the game.
+  connect(table_, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { review(*model_, index.row()); });
+  connect(bestTable_, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { review(*bestModel_, index.row()); });
+  auto* reviewButton = new QPushButton(QStringLiteral("振り返り"), this);
+  reviewButton->setObjectName(QStringLiteral("statsReview"));
+  reviewButton->setToolTip(
+      QStringLiteral("選んだゲームをプレイごとに振り返ります（Enter・ダブルクリックでも）"));
+  connect(reviewButton, &QPushButton::clicked, this, &StatsWindow::reviewCurrentGame);
   auto* exportButton = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
   exportButton->setObjectName(QStringLiteral("exportCsv"));
   connect(exportButton, &QPushButton::clicked, this, &StatsWindow::exportCsv);
@@ -108,6 +118,7 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   layout->addWidget(tables_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(exportNote_, 1);
+  buttons->addWidget(reviewButton);
   buttons->addWidget(exportButton);
   layout->addLayout(buttons);
   resize(1120, 720);  // the table whole, with room for the longest hand names
@@ -238,6 +249,22 @@ void StatsWindow::describe() {
   if (!isActiveWindow()) return;
   if (Announcer* announcer = announcerOf(this))
     announcer->say(QStringLiteral("成績：") + words, QStringLiteral("stats"));
+}
+
+void StatsWindow::reviewCurrentGame() {
+  if (tables_->currentWidget() == bestTable_) {
+    review(*bestModel_, bestTable_->currentIndex().row());
+  } else {
+    review(*model_, table_->currentIndex().row());
+  }
+}
+
+void StatsWindow::review(const GameTableModel& model, int row) {
+  const HistoryRow* game = row >= 0 ? model.gameAt(row) : nullptr;
+  if (game == nullptr || game->id == 0) return;
+  emit reviewWanted(game->id,
+                    QStringLiteral("%1 のゲーム")
+                        .arg(game->endedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
 }
 
 void StatsWindow::exportCsv() {

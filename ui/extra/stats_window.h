@@ -2,7 +2,8 @@
 // hold accuracy over time, how the totals spread) and a table of every game, newest first or
 // by the column the player clicks. Built when first asked for. The figures and pictures come
 // from one read of the games on the history's thread, the table's rows a page at a time as it
-// shows them; a game that lands while the window is open is read with the rest.
+// shows them; a game that lands while the window is open is read with the rest. Enter or a
+// double click on a game's row looks back on it (振り返り).
 #pragma once
 
 #include <QLabel>
@@ -40,9 +41,16 @@ class StatsWindow : public QWidget {
   ScoreChart* chart() const { return chart_; }
   // Reads asked for and not come back yet.
   int readsUnderway() const { return readsUnderway_; }
+  // Asks for 振り返り of the game of the table's current row, if the row is read.
+  void reviewCurrentGame();
+
+ signals:
+  // 振り返り of the game at this place in the file, named for the window's title.
+  void reviewWanted(qint64 id, const QString& title);
 
  private:
   void exportCsv();
+  void review(const GameTableModel& model, int row);
   void showOverview(const HistoryRead& read);
   void showLastGame(const HistoryRow& last);
   void showTotals();

@@ -42,13 +42,22 @@ void setUpApplication() {
   }
 }
 
-MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* parent)
+MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* parent, Role role)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      role_(role),
       random_(std::move(random)),
       game_(port_, random_),
       driver_(game_, std::move(clock)) {
   installAccessibility();
+  if (role_ == Role::Watching) {
+    // A part of the window it is put in: QMainWindow makes itself a window whatever it is given.
+    setWindowFlags(Qt::Widget);
+    buildClientArea();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    onlyShow();
+    return;
+  }
   setWindowTitle(toQString(kAppTitle));
   buildMenu();
   buildClientArea();
@@ -79,6 +88,64 @@ MainWindow::MainWindow(RandomSource random, GameDriver::Clock clock, QWidget* pa
 }
 
 MainWindow::~MainWindow() { port_.setNews(nullptr); }
+
+void MainWindow::onlyShow() {
+  port_.setWatching(true);
+  port_.setDriver(&driver_);
+  port_.setMainWindow(this);
+  port_.setFinalBonusFactory([this] { return makeFinalBonusWindow(); });
+  port_.setFinalBonusShower([this](bool open) {
+    if (open) {
+      placeFinalBonus();
+    } else if (port_.finalBonusWindow() != nullptr) {
+      port_.finalBonusWindow()->hide();
+    }
+  });
+  for (std::size_t i = 0; i < kWidgetCount; ++i) {
+    if (widgets_[i] != nullptr) port_.bind(static_cast<Widget>(i), widgets_[i]);
+  }
+  // No click, key or focus of the player reaches the table: it shows what the game shows.
+  centralWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  for (QWidget* child : centralWidget()->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+  nameForScreenReaders();
+}
+
+bool MainWindow::playAgain(std::span<const GameRecording> games) {
+  if (role_ != Role::Watching || games.empty()) return false;
+  const GameRecording& last = games.back();
+  const RerunOutcome earlier = rerunSession(game_, random_, games.first(games.size() - 1));
+  // What the table shows by itself from the watched game on is news.
+  news_ = std::make_unique<TableNews>(port_, *announcer_);
+  port_.setNews(news_.get());
+  if (!earlier.exact || game_.ended() || game_.scheduler().now() != last.start ||
+      random_.state() != last.randomState)
+    return false;
+  driver_.start(last.start);
+  driver_.play(last.inputs);
+  placeFinalBonus();
+  return true;
+}
+
+void MainWindow::placeFinalBonus() {
+  FinalBonusWindow* window = port_.finalBonusWindow();
+  if (role_ != Role::Watching || window == nullptr || !game_.screen().open(Window::FinalBonus)) return;
+  if (!isVisible()) return;  // shown with the table
+  // Where it stands over the player's table, by the two client areas' design places.
+  const QPoint client = centralWidget()->mapToGlobal(QPoint(0, 0));
+  window->setGeometry(
+      QRect(client + QPoint(kFinalBonusClient.x - kMainClient.x, kFinalBonusClient.y - kMainClient.y),
+            window->size()));
+  if (window->isVisible()) return;
+  // It never takes the keys from the window the player is in.
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->describeForScreenReaders();
+  window->show();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  placeFinalBonus();
+}
 
 void MainWindow::buildMenu() {
   QAction* quit = menuBar()->addAction(toQString(kQuitText));
@@ -222,6 +289,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 FinalBonusWindow* MainWindow::makeFinalBonusWindow() {
   auto* window = new FinalBonusWindow(this);
+  if (role_ == Role::Watching) {
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+      child->setAttribute(Qt::WA_TransparentForMouseEvents);
+      child->setFocusPolicy(Qt::NoFocus);
+    }
+    return window;
+  }
   connect(window, &FinalBonusWindow::closeClicked, this,
           [this] { driver_.input(InputKind::FinalBonusClose); });
   connect(window, &FinalBonusWindow::closeRequested, this,
@@ -230,7 +304,7 @@ FinalBonusWindow* MainWindow::makeFinalBonusWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (game_.ended()) {
+  if (game_.ended() || role_ == Role::Watching) {
     event->accept();
     return;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "game.h"
 #include "game_driver.h"
@@ -25,10 +26,26 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Tests inject a seeded source and their own clock; the load step runs here.
+  // The player's table, or a kept game's played again: a table inside another window that
+  // only shows. Nothing the player does reaches its game, no box stops it (each is answered
+  // as the kept game's player answered it: No to the quit), nothing is written and no game
+  // is kept; playAgain runs its games.
+  enum class Role { Playing, Watching };
+
+  // Tests inject a seeded source and their own clock; the load step of a player's table runs
+  // here.
   explicit MainWindow(RandomSource random = RandomSource::reseeding(steadyNanoseconds()),
-                      GameDriver::Clock clock = {}, QWidget* parent = nullptr);
+                      GameDriver::Clock clock = {}, QWidget* parent = nullptr, Role role = Role::Playing);
   ~MainWindow() override;
+
+  Role role() const { return role_; }
+  // Watching, with the source of the games' session: the load, every game but the last at
+  // once (the table then stands as it stood when the last began), and the last set to play
+  // on the driver from its start, the driver started there. False, and the table as far as
+  // it went, when the kept games do not run as they were kept.
+  bool playAgain(std::span<const GameRecording> games);
+  // Watching: the final bonus's window, while the game shows it, at its place over the table.
+  void placeFinalBonus();
 
   Game& game() { return game_; }
   GameDriver& driver() { return driver_; }
@@ -43,6 +60,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // The menu bar's tooltips, and the application icon once the first frame is painted.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,11 +71,13 @@ class MainWindow : public QMainWindow {
   void wireKeys();
   void nameForScreenReaders();
   FinalBonusWindow* makeFinalBonusWindow();
+  void onlyShow();
 
   // Declared in this order: the game holds the source and the port, the driver the game;
   // the news hear the port until the port goes.
   std::unique_ptr<TableNews> news_;
   std::function<void(const GameSummary&, const SessionGame&)> gameEnded_;
+  Role role_;
   RandomSource random_;
   // Every input of the session, handed over a game at a time.
   SessionRecorder recorder_{random_.state()};

@@ -51,29 +51,33 @@ void QtPort::setText(Widget w, std::string_view text) {
   }
   if (target != nullptr) speakValue(w, target, value);
   if (target != nullptr && news_ != nullptr) news_->textShown(w, value);
+  if (tap_ != nullptr) tap_->setText(w, text);
 }
 
 void QtPort::setVisible(Widget w, bool visible) {
-  QWidget* target = widget(w);
-  if (target == nullptr) return;
-  if (!visible && news_ != nullptr) news_->hiding(w);
-  target->setVisible(visible);
-  if (news_ != nullptr) news_->visibilityShown(w, visible);
+  if (QWidget* target = widget(w)) {
+    if (!visible && news_ != nullptr) news_->hiding(w);
+    target->setVisible(visible);
+    if (news_ != nullptr) news_->visibilityShown(w, visible);
+  }
+  if (tap_ != nullptr) tap_->setVisible(w, visible);
 }
 
 void QtPort::setEnabled(Widget w, bool enabled) {
-  QWidget* target = widget(w);
-  if (target == nullptr) return;
-  if (!enabled && news_ != nullptr) news_->disabling(w);
-  target->setEnabled(enabled);
-  if (news_ != nullptr) news_->enabledShown(w, enabled);
+  if (QWidget* target = widget(w)) {
+    if (!enabled && news_ != nullptr) news_->disabling(w);
+    target->setEnabled(enabled);
+    if (news_ != nullptr) news_->enabledShown(w, enabled);
+  }
+  if (tap_ != nullptr) tap_->setEnabled(w, enabled);
 }
 
 void QtPort::setPicture(Widget w, Picture picture) {
-  auto* box = qobject_cast<PictureBox*>(widget(w));
-  if (box == nullptr) return;
-  box->setPicture(picture);
-  if (news_ != nullptr) news_->pictureShown(w, picture);
+  if (auto* box = qobject_cast<PictureBox*>(widget(w))) {
+    box->setPicture(picture);
+    if (news_ != nullptr) news_->pictureShown(w, picture);
+  }
+  if (tap_ != nullptr) tap_->setPicture(w, picture);
 }
 
 void QtPort::rouletteStopped(int16_t stop) {
@@ -85,23 +89,28 @@ void QtPort::setValue(Widget w, bool lit) {
     option->setChecked(lit);
     speakValue(w, option, lit);
   }
+  if (tap_ != nullptr) tap_->setValue(w, lit);
 }
 
 void QtPort::windowCreated(Window window) {
-  if (window != Window::FinalBonus || !finalBonusFactory_) return;
-  dropFinalBonusWindow();
-  finalBonus_ = finalBonusFactory_();
-  for (std::size_t i = 0; i < kWidgetCount; ++i) {
-    if (kWidgets[i].window == Window::FinalBonus)
-      bind(static_cast<Widget>(i), finalBonus_->widget(static_cast<Widget>(i)));
+  if (window == Window::FinalBonus && finalBonusFactory_) {
+    dropFinalBonusWindow();
+    finalBonus_ = finalBonusFactory_();
+    for (std::size_t i = 0; i < kWidgetCount; ++i) {
+      if (kWidgets[i].window == Window::FinalBonus)
+        bind(static_cast<Widget>(i), finalBonus_->widget(static_cast<Widget>(i)));
+    }
+    if (news_ != nullptr) news_->finalBonusMade();
   }
-  if (news_ != nullptr) news_->finalBonusMade();
+  if (tap_ != nullptr) tap_->windowCreated(window);
 }
 
 void QtPort::windowDestroyed(Window window) {
-  if (window != Window::FinalBonus) return;
-  dropFinalBonusWindow();
-  if (finalBonusClosed_) finalBonusClosed_();
+  if (window == Window::FinalBonus) {
+    dropFinalBonusWindow();
+    if (finalBonusClosed_) finalBonusClosed_();
+  }
+  if (tap_ != nullptr) tap_->windowDestroyed(window);
 }
 
 void QtPort::dropFinalBonusWindow() {
@@ -119,17 +128,23 @@ void QtPort::dropFinalBonusWindow() {
 }
 
 void QtPort::setWindowOpen(Window window, bool open) {
-  if (window != Window::FinalBonus || finalBonus_ == nullptr) return;
-  if (open) {
-    finalBonus_->showOnScreen();
-  } else {
-    const bool wasActive = finalBonus_->isActiveWindow();
-    finalBonus_->hide();
-    if (wasActive && mainWindow_ != nullptr && mainWindow_->isVisible()) mainWindow_->activateWindow();
+  if (window == Window::FinalBonus && finalBonus_ != nullptr) {
+    if (watching_) {
+      if (finalBonusShower_) finalBonusShower_(open);
+    } else if (open) {
+      finalBonus_->showOnScreen();
+    } else {
+      const bool wasActive = finalBonus_->isActiveWindow();
+      finalBonus_->hide();
+      if (wasActive && mainWindow_ != nullptr && mainWindow_->isVisible()) mainWindow_->activateWindow();
+    }
   }
+  if (tap_ != nullptr) tap_->setWindowOpen(window, open);
 }
 
 MessageAnswer QtPort::messageBox(const MessageBox& box) {
+  // The kept game's times leave out its boxes' time, so an answer at once keeps them exact.
+  if (watching_) return box.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
   const ModalScope modal(driver_);
   // What the table said before the box is said before the box.
   if (news_ != nullptr) news_->announcer().flush();
@@ -154,14 +169,22 @@ MessageAnswer QtPort::messageBox(const MessageBox& box) {
   // the box's parent, the table, where the next Enter is START.
   QWidget* back = finalBonus_ != nullptr && finalBonus_->isVisible() ? finalBonus_ : hadKeys.data();
   if (back != nullptr && back->isVisible()) back->activateWindow();
-  if (box.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  MessageAnswer given = MessageAnswer::Ok;
+  if (box.buttons == MessageButtons::YesNo)
+    given = answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  if (tap_ != nullptr) {
+    if (tapAnswered_) tapAnswered_(given);
+    tap_->messageBox(box);
+  }
+  return given;
 }
 
 WriteError QtPort::writeResultsFile(const GameRecord& record) {
+  if (watching_) return WriteError::None;
   if (beforeResultsWrite_) beforeResultsWrite_(record);
   const WriteError error = storage::replaceFileAtomically(resultsFolder_, kResultsFileName, record.text);
   if (afterResultsWrite_) afterResultsWrite_(error);
+  if (tap_ != nullptr && error == WriteError::None) tap_->writeResultsFile(record);
   return error;
 }
 
@@ -178,6 +201,7 @@ void QtPort::exitProgram() {
   dropFinalBonusWindow();
   // The game has ended, so the window's own close handler only accepts.
   if (mainWindow_ != nullptr) mainWindow_->close();
+  if (tap_ != nullptr) tap_->exitProgram();
   if (exitAction_) {
     exitAction_();
   } else {

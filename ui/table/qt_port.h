@@ -51,6 +51,21 @@ class QtPort final : public Port {
     finalBonusClosed_ = std::move(listener);
   }
 
+  // A second port told of every widget, window, box and record the game sends this one,
+  // after the window has shown it: a test's trace of the live game. It hears each box with
+  // the player's answer, handed to `answered` just before, and only the records written.
+  void setTap(Port* tap, std::function<void(MessageAnswer)> answered = {}) {
+    tap_ = tap;
+    tapAnswered_ = std::move(answered);
+  }
+  // A kept game played again: the boxes are answered at once as its player answered them (No
+  // to the quit, the only box with a choice, since a Yes ends the program), the results file
+  // is not written, and the final bonus's window is shown by `shower` (open or not), which
+  // keeps it from taking the keys.
+  void setWatching(bool watching) { watching_ = watching; }
+  bool watching() const { return watching_; }
+  void setFinalBonusShower(std::function<void(bool open)> shower) { finalBonusShower_ = std::move(shower); }
+
   // Hears of every change shown, to tell a screen reader what the table says by itself.
   void setNews(TableNews* news) { news_ = news; }
 
@@ -98,6 +113,10 @@ class QtPort final : public Port {
   std::function<void(const GameState&, const std::array<bool, 3>&)> changePressed_;
   std::function<void(int32_t)> playSettled_;
   std::function<void()> finalBonusClosed_;
+  Port* tap_ = nullptr;
+  std::function<void(MessageAnswer)> tapAnswered_;
+  std::function<void(bool)> finalBonusShower_;
+  bool watching_ = false;
   // The working folder as the game started in it, held open: the record goes there by this
   // descriptor whatever the folder's name, and a folder removed meanwhile is told apart.
   storage::Folder resultsFolder_ = storage::Folder::workingFolder();
