@@ -6,6 +6,7 @@
 // threshold, and the window shows its words whole on a small screen and at 200 %.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include "settings_file.h"
 #include "stats_window.h"
 #include "texts.h"
+#include "watch_window.h"
 
 using namespace ayaboshi;
 using namespace ayaboshi::ui;
@@ -276,7 +278,39 @@ class ReviewTest : public QObject {
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.front().front().toLongLong(), stats->model()->gameAt(0)->id);
     QVERIFY(asked.front().front().toLongLong() > 0);
+    // The game read back from the history with its recordings is the game just played.
+    ReviewWindow* review = rig.extras().reviewWindow();
+    QVERIFY(review != nullptr && review->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!review->loading(), kReviewWaitMs);
+    QVERIFY2(review->review().has_value(), qPrintable(review->statusText()));
+    QCOMPARE(review->review()->summary.total(), rig.extras().lastResult()->game.total());
+    QCOMPARE(review->review()->judged.skill, rig.extras().lastResult()->judged->skill);
     stats->close();
+  }
+
+  // The game reviewed goes to 再生 (W) and to a file that ayaboshi-sim replays; a file that
+  // cannot be written is said so, and the file there before is kept.
+  void watchesAndWritesTheGame() {
+    Rig& rig = *rig_;
+    rig.extras().showReview();
+    ReviewWindow* review = rig.extras().reviewWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!review->loading(), kReviewWaitMs);
+    QVERIFY(review->review().has_value());
+
+    const QString path = dir_.filePath(QStringLiteral("replay.txt"));
+    QString problem;
+    QVERIFY2(review->writeReplay(path, &problem), qPrintable(problem));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().toStdString(), recordingScript(games_));
+    QVERIFY(!review->writeReplay(dir_.path(), &problem));
+    QVERIFY(problem.contains(QStringLiteral("書き出せませんでした")));
+
+    QVERIFY(QTest::qWaitForWindowActive(review));
+    QTest::keyClick(review, Qt::Key_W);
+    QVERIFY(rig.extras().watchWindow() != nullptr);
+    QTRY_VERIFY(rig.extras().watchWindow()->isVisible());
+    rig.extras().watchWindow()->close();
   }
 
   // 遊び方 tells the threshold the window uses.

@@ -482,7 +482,11 @@ void ExtraWindows::showResult() {
 }
 
 ReviewWindow& ExtraWindows::reviewWindow(const QString& title) {
-  if (reviewWindow_ == nullptr) reviewWindow_ = new ReviewWindow(&window_);
+  if (reviewWindow_ == nullptr) {
+    reviewWindow_ = new ReviewWindow(&window_);
+    connect(reviewWindow_, &ReviewWindow::watchWanted, this,
+            [this](const std::vector<GameRecording>& games) { watch(games); });
+  }
   reviewWindow_->showLoading(title);
   prepare(*reviewWindow_);
   reviewWindow_->show();

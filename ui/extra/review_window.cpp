@@ -1,9 +1,13 @@
 #include "review_window.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -103,6 +107,8 @@ ReviewWindow::ReviewWindow(QWidget* owner)
       holds_(new QTableWidget(8, 3, play_)),
       previous_(new QPushButton(QStringLiteral("← 前へ"), this)),
       next_(new QPushButton(QStringLiteral("次へ →"), this)),
+      watch_(new QPushButton(QStringLiteral("再生 (W)"), this)),
+      export_(new QPushButton(QStringLiteral("リプレイを書き出す…"), this)),
       costlyOnly_(new QCheckBox(QStringLiteral("損をしたプレイだけ"), this)) {
   setObjectName(QStringLiteral("reviewWindow"));
   setWindowTitle(QStringLiteral("振り返り"));
@@ -212,6 +218,15 @@ ReviewWindow::ReviewWindow(QWidget* owner)
   connect(close, &QPushButton::clicked, this, &QWidget::close);
   connect(previous_, &QPushButton::clicked, this, [this] { step(-1); });
   connect(next_, &QPushButton::clicked, this, [this] { step(1); });
+  watch_->setObjectName(QStringLiteral("reviewWatch"));
+  export_->setObjectName(QStringLiteral("reviewExport"));
+  watch_->setToolTip(QStringLiteral("このゲームをもう一度、別のウィンドウで再生します"));
+  export_->setToolTip(QStringLiteral("ayaboshi-sim replay で再生できるスクリプトとして保存します"));
+  const auto watch = [this] {
+    if (review_) emit watchWanted(games_);
+  };
+  connect(watch_, &QPushButton::clicked, this, watch);
+  connect(export_, &QPushButton::clicked, this, [this] { exportReplay(); });
   connect(costlyOnly_, &QCheckBox::toggled, this, [this] {
     choosePlays();
     showPlay();
@@ -224,6 +239,7 @@ ReviewWindow::ReviewWindow(QWidget* owner)
   key(Qt::Key_Right, [this] { step(1); });
   key(Qt::Key_Home, [this] { toFirst(); });
   key(Qt::Key_End, [this] { toLast(); });
+  key(Qt::Key_W, watch);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(previous_);
@@ -231,6 +247,8 @@ ReviewWindow::ReviewWindow(QWidget* owner)
   buttons->addSpacing(12);
   buttons->addWidget(costlyOnly_);
   buttons->addStretch(1);
+  buttons->addWidget(watch_);
+  buttons->addWidget(export_);
   buttons->addWidget(close);
 
   auto* layout = new QVBoxLayout(this);
@@ -280,6 +298,7 @@ void ReviewWindow::showLoading(const QString& title) {
 
 void ReviewWindow::showGame(std::vector<GameRecording> games, const QString& title) {
   showLoading(title);
+  games_ = games;
   const int ask = asks_;
   auto* watcher = new QFutureWatcher<Reviewed>(this);
   connect(watcher, &QFutureWatcher<Reviewed>::finished, this, [this, watcher, ask] {
@@ -326,7 +345,41 @@ void ReviewWindow::reviewed(const Reviewed& result) {
   describe(true);
 }
 
+bool ReviewWindow::writeReplay(const QString& path, QString* problem) const {
+  if (!review_) {
+    *problem = QStringLiteral("書き出せるゲームがありません。");
+    return false;
+  }
+  const std::string script = recordingScript(games_);
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write(script.data(), static_cast<qint64>(script.size())) == static_cast<qint64>(script.size()) &&
+      file.commit())
+    return true;
+  *problem = QStringLiteral("%1 に書き出せませんでした（%2）。")
+                 .arg(QDir::toNativeSeparators(path), file.errorString());
+  return false;
+}
+
+void ReviewWindow::exportReplay() {
+  if (!review_) return;
+  const QString path =
+      QFileDialog::getSaveFileName(this, QStringLiteral("リプレイを書き出す"),
+                                   QDir::home().filePath(QStringLiteral("ayaboshi-replay.txt")));
+  if (path.isEmpty()) return;
+  QString problem;
+  if (writeReplay(path, &problem)) {
+    QMessageBox::information(this, QStringLiteral("リプレイを書き出す"),
+                             QStringLiteral("%1 に書き出しました。\nayaboshi-sim replay で再生できます。")
+                                 .arg(QDir::toNativeSeparators(path)));
+  } else {
+    QMessageBox::warning(this, QStringLiteral("リプレイを書き出す"), problem);
+  }
+}
+
 void ReviewWindow::showStatus(const QString& text) {
+  watch_->setEnabled(review_.has_value());
+  export_->setEnabled(review_.has_value());
   status_->setText(text);
   status_->setVisible(!text.isEmpty() || !review_);
   summary_->setVisible(review_.has_value());

@@ -38,6 +38,11 @@ class ReviewWindow : public QWidget {
   // Says why the game cannot be looked back on.
   void showProblem(ReplayProblem problem);
 
+  // Writes the game reviewed (with its session's games before it) as a script that
+  // `ayaboshi-sim replay` plays, replacing `path` whole or leaving it as it was; false with
+  // the reason, in the player's words, when it could not.
+  bool writeReplay(const QString& path, QString* problem) const;
+
   // What the window shows, for the player and for tests.
   bool loading() const { return loading_; }
   const QString& title() const { return title_; }
@@ -65,6 +70,10 @@ class ReviewWindow : public QWidget {
   static QString problemText(ReplayProblem problem);
   static QString problemText(ReviewProblem problem);
 
+ signals:
+  // 再生 of the game reviewed: its session's games up to it.
+  void watchWanted(const std::vector<GameRecording>& games);
+
  private:
   struct Reviewed {
     std::optional<GameReview> review;
@@ -76,6 +85,7 @@ class ReviewWindow : public QWidget {
   void showPlay();
   void fillPlay();
   void describe(bool tell);
+  void exportReplay();
 
   int asks_ = 0;  // reviews asked for: a late answer to an earlier one is not shown
   bool loading_ = false;
@@ -83,6 +93,7 @@ class ReviewWindow : public QWidget {
   std::vector<int> shown_;  // the plays to step through, as places in review_->plays
   int at_ = 0;              // the play shown, as a place in shown_
   QString title_;
+  std::vector<GameRecording> games_;  // what the review plays again
 
   QLabel* summary_;
   QLabel* status_;
@@ -98,6 +109,8 @@ class ReviewWindow : public QWidget {
   QTableWidget* holds_;
   QPushButton* previous_;
   QPushButton* next_;
+  QPushButton* watch_;
+  QPushButton* export_;
   QCheckBox* costlyOnly_;
 };
 
