@@ -42,7 +42,13 @@ struct CommandLine {
   CommandLine() {
     parser.setApplicationDescription(
         QStringLiteral("綾星カードゲーム: a single-player card game. Press START, hold cards, press Change\n"
-                       "once. Besides the options below it takes Qt's own (-platform, -style, ...)."));
+                       "once. Besides the options below it takes Qt's own (-platform, -style, ...).\n"
+                       "\n"
+                       "Keys: S START, 1 2 3 hold, C Change, H hint, F1 遊び方 (every key), F2 成績.\n"
+                       "After a game, in ゲーム結果: R 振り返り (the game play by play), W 再生 (the game\n"
+                       "played again). In 振り返り: Left/Right, Home/End step through the plays, W 再生.\n"
+                       "In 成績: Enter on a game opens its 振り返り. In 再生: Space pause, N next play,\n"
+                       "Esc close."));
     // Qt's own options are single-dash words; read them as words, not as runs of letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(help);
