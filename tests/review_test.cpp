@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "auto_player.h"
 #include "replay.h"
 #include "review.h"
 #include "review_command.h"
@@ -24,6 +25,58 @@ namespace {
 
 int reviewHoldsMask(const std::array<bool, 3>& holds) {
   return (holds[0] ? 1 : 0) | (holds[1] ? 2 : 0) | (holds[2] ? 4 : 0);
+}
+
+// A game that stops at the payout limit, played with the best holds until one does (the
+// 16th game of this session), plays again to the same stop and the same record.
+TEST(Review, AGameStoppedAtThePayoutLimitPlaysAgain) {
+  testing::KeepingPort port;
+  RandomSource random = RandomSource::reseeding(27);
+  Game game(port, random);
+  SessionRecorder recorder(random.state());
+  std::vector<GameRecording> kept;
+  HoldTable table;
+  game.load();
+  const Screen& screen = game.screen();
+  const auto clickable = [&] {
+    return screen.clickable(Widget::StartButton) || screen.clickable(Widget::ChangeButton);
+  };
+  const auto press = [&](InputKind kind) {
+    if (applyInput(game, kind)) recorder.input(game.scheduler().now(), kind);
+  };
+  while (port.summaries.empty() || port.summaries.back().record.kind != 'A') {
+    ASSERT_LT(port.summaries.size(), 40U) << "no game stopped at the payout limit";
+    const std::size_t ended = port.summaries.size();
+    ASSERT_TRUE(clickable() ||
+                game.advanceUntil([&] { return clickable() || port.summaries.size() > ended; }));
+    if (port.summaries.size() > ended) {
+      kept.push_back(recorder.gameEnded(game.scheduler().now(), random.state()).recording);
+      continue;
+    }
+    game.advanceTo(game.scheduler().now() + 200);
+    if (screen.clickable(Widget::StartButton)) {
+      press(InputKind::Start);
+      continue;
+    }
+    const GameState& s = game.state();
+    const auto holds = table.holds(s.bonusPlay() ? s.bonusFaceSelector : kOrdinaryPlay, s.slotKinds);
+    for (int slot = 0; slot < kSlotCount; ++slot)
+      if (holds[static_cast<std::size_t>(slot)]) press(cardInput(slot));
+    press(InputKind::Change);
+  }
+  if (kept.size() < port.summaries.size())
+    kept.push_back(recorder.gameEnded(game.scheduler().now(), random.state()).recording);
+  ASSERT_EQ(kept.size(), port.summaries.size());
+
+  ReviewProblem problem = ReviewProblem::None;
+  const auto review = reviewGame(kept, &problem);
+  ASSERT_TRUE(review.has_value());
+  const GameSummary& live = port.summaries.back();
+  EXPECT_EQ(review->summary.record.kind, 'A');
+  EXPECT_EQ(review->summary.record.text, live.record.text);
+  EXPECT_EQ(review->summary.total(), live.total());
+  EXPECT_EQ(review->judged.plays, port.judgements.back().plays);
+  EXPECT_DOUBLE_EQ(review->judged.skill, port.judgements.back().skill);
 }
 
 TEST(Review, GivesTheLiveGameAndItsJudgementPlayByPlay) {

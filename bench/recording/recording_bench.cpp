@@ -7,11 +7,13 @@
 //   ayaboshi-recording-bench [GAMES [SEED]]    (1000 games, seed 1, by default)
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "null_port.h"
 #include "random_source.h"
 #include "recording.h"
+#include "review.h"
 
 namespace {
 
@@ -107,5 +110,31 @@ int main(int argc, char** argv) {
   std::printf("bytes per game: mean %.1f, median %.1f, max %zu\n",
               static_cast<double>(total) / static_cast<double>(games), median, sorted.back());
   std::printf("played again exactly: %s (%zu games)\n", outcome.exact ? "yes" : "NO", outcome.gamesPlayed);
+
+  // What 振り返り waits for: the review of a game, its session's games before it played again
+  // first, with a cache of its own as the window's review has. The game with the most plays,
+  // and the session's last game after all the others.
+  std::vector<int64_t> gamePlays;
+  for (const GameRecording& g : kept)
+    gamePlays.push_back(std::count_if(g.inputs.begin(), g.inputs.end(),
+                                      [](const PlayerInput& i) { return i.kind == InputKind::Start; }));
+  const auto longest =
+      static_cast<std::size_t>(std::max_element(gamePlays.begin(), gamePlays.end()) - gamePlays.begin());
+  const auto timeReview = [&](std::size_t last) {
+    double best = 1e300;
+    for (int run = 0; run < 5; ++run) {
+      OddsCache cache;
+      const auto began = std::chrono::steady_clock::now();
+      const auto review = reviewGame(std::span<const GameRecording>(kept.data(), last + 1), nullptr, &cache);
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+      if (!review) return -1.0;
+      best = std::min(best, took.count());
+    }
+    return best;
+  };
+  std::printf("review of the longest game (%lld plays, game %zu of the session): %.1f ms\n",
+              static_cast<long long>(gamePlays[longest]), longest + 1, timeReview(longest));
+  std::printf("review of the session's last game (game %zu): %.1f ms\n", kept.size(),
+              timeReview(kept.size() - 1));
   return outcome.exact ? 0 : 1;
 }
