@@ -18,7 +18,7 @@ namespace {
 QString csvHeader() {
   return QStringLiteral(
       "ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,best_hand,"
-      "record_written,ended_at,best_hand_name,skill,luck,accuracy\r\n");
+      "record_written,ended_at,best_hand_name,skill,luck,accuracy,practice\r\n");
 }
 
 QString field(const std::optional<qint64>& value) { return value ? QString::number(*value) : QString(); }
@@ -35,10 +35,11 @@ QString csvLine(const HistoryRow& r) {
              .arg(field(r.recordValue), field(r.score), field(r.finalBonus), field(r.total()), field(r.plays),
                   field(r.bonusPlays), bestHand)
              .arg(r.recordWritten ? QString::number(*r.recordWritten ? 1 : 0) : QString()) +
-         QStringLiteral("%1,%2,%3,%4,%5\r\n")
+         QStringLiteral("%1,%2,%3,%4,%5,%6\r\n")
              .arg(localTimeWithOffset(r.endedAt), r.bestHand ? handName(*r.bestHand) : QString(),
                   judged(&GameJudgement::skill, 2), judged(&GameJudgement::luck, 2),
-                  r.judged ? QString::number(r.judged->accuracy(), 'f', 4) : QString());
+                  r.judged ? QString::number(r.judged->accuracy(), 'f', 4) : QString(),
+                  r.practice ? QString::number(*r.practice ? 1 : 0) : QString());
 }
 
 }  // namespace

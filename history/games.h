@@ -39,6 +39,8 @@ struct HistoryRow {
   // 腕, 運 and the hold accuracy of the game's plays; none for games kept before they were
   // judged, and for a game no judge watched.
   std::optional<GameJudgement> judged{};
+  // Played with 練習 on at one of its Changes at least; none for the games kept before.
+  std::optional<bool> practice{};
 
   // A game as it reported itself when it ended.
   static HistoryRow of(const GameSummary& game, const QDateTime& endedAt);
@@ -116,7 +118,8 @@ enum class HistoryOrder { Ended, Record, Score, FinalBonus, Total, Plays, Skill,
 
 struct HistorySort {
   HistoryOrder by = HistoryOrder::Ended;
-  bool descending = true;  // newest first
+  bool descending = true;        // newest first
+  bool withoutPractice = false;  // only the games played without 練習
   bool operator==(const HistorySort&) const = default;
 };
 

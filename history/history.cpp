@@ -355,8 +355,8 @@ bool History::add(const HistoryRow& row, qint64* id, const std::optional<Session
     const bool prepared = q.prepare(
         QStringLiteral("INSERT INTO games (game_key, ended_at, record_kind, record_value, record_written,"
                        " score, final_bonus, plays, bonus_plays, best_hand, judged_plays, best_holds,"
-                       " judged_points, best_expectation, skill, luck)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                       " judged_points, best_expectation, skill, luck, practice)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                        " ON CONFLICT (game_key) DO NOTHING"));
     q.addBindValue(row.key.isEmpty() ? QVariant() : QVariant(row.key));
     q.addBindValue(row.endedAt.toUTC().toString(Qt::ISODateWithMs));
@@ -373,6 +373,7 @@ bool History::add(const HistoryRow& row, qint64* id, const std::optional<Session
     q.addBindValue(j ? QVariant(j->bestExpectation) : QVariant());
     q.addBindValue(j ? QVariant(j->skill) : QVariant());
     q.addBindValue(j ? QVariant(j->luck) : QVariant());
+    q.addBindValue(row.practice ? QVariant(*row.practice ? 1 : 0) : QVariant());
     if (!prepared || !q.exec()) {
       failed(QStringLiteral("%1 に記録できません").arg(path()), q.lastError());
       QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

@@ -73,8 +73,8 @@ class History final {
   // Every game in the order they ended.
   std::optional<QVector<HistoryRow>> read();
   // The figures with the pictures in at most `columns` columns, and the newest `newest`
-  // games, from one moment of the file.
-  std::optional<HistoryOverview> overview(int columns, int newest);
+  // games, from one moment of the file; of the games without 練習 only, if asked.
+  std::optional<HistoryOverview> overview(int columns, int newest, bool withoutPractice = false);
   // Up to `count` games from place `first` (0 the first) of every game in this order.
   std::optional<HistoryPage> page(const HistorySort& sort, int first, int count);
   // Where a game of this total stands among the games kept.

@@ -34,10 +34,10 @@ class HistoryWorker : public QObject {
     if (!retry_->isActive()) save();
   }
 
-  void overview(int columns, int newest) {
+  void overview(int columns, int newest, bool withoutPractice) {
     save();
     HistoryRead result;
-    result.overview = history().overview(columns, newest);
+    result.overview = history().overview(columns, newest, withoutPractice);
     result.problem = history().problem();
     result.busy = history().busy();
     result.waiting = static_cast<int>(queue_.size());
@@ -240,7 +240,7 @@ void HistoryKeeper::recordWritten(bool written) {
 }
 
 void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgement> judged,
-                              std::optional<SessionGame> kept) {
+                              std::optional<SessionGame> kept, bool practice) {
   // A game whose record no one announced (a test rig's) is handed over all the same.
   PendingGame ended = coming_ ? std::move(*coming_) : PendingFolder::coming(game.record, {});
   coming_.reset();
@@ -250,6 +250,7 @@ void HistoryKeeper::gameEnded(const GameSummary& game, std::optional<GameJudgeme
   row.key = ended.row.key;
   row.recordWritten = ended.row.recordWritten;
   row.judged = judged;
+  row.practice = practice;
   ended.row = std::move(row);
   ended.recording = std::move(kept);
   // The whole game in place of its record, for a program ended before it lands (another
@@ -276,9 +277,10 @@ void HistoryKeeper::look() {
   QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->look(); });
 }
 
-void HistoryKeeper::readOverview(int columns, int newest) {
-  QMetaObject::invokeMethod(worker_,
-                            [worker = worker_, columns, newest] { worker->overview(columns, newest); });
+void HistoryKeeper::readOverview(int columns, int newest, bool withoutPractice) {
+  QMetaObject::invokeMethod(worker_, [worker = worker_, columns, newest, withoutPractice] {
+    worker->overview(columns, newest, withoutPractice);
+  });
 }
 
 void HistoryKeeper::readPage(const HistoryPageAsk& ask) {

@@ -79,7 +79,7 @@ class HistoryKeeper final : public QObject {
   // goes to the history.
   // `kept`: the game's recording and its place in its session, when it was recorded.
   void gameEnded(const GameSummary& game, std::optional<GameJudgement> judged = std::nullopt,
-                 std::optional<SessionGame> kept = std::nullopt);
+                 std::optional<SessionGame> kept = std::nullopt, bool practice = false);
   // A game from elsewhere (the README's pictures), landed as it is.
   void add(const HistoryRow& row);
   // Opens the file and checks it, to tell at once of one that is damaged, and lands the games
@@ -88,7 +88,7 @@ class HistoryKeeper final : public QObject {
 
   // What 成績 shows (after landing the waiting games), with its newest games: overviewRead
   // follows.
-  void readOverview(int columns, int newest);
+  void readOverview(int columns, int newest, bool withoutPractice = false);
   // A page of the games in an order: pageRead follows.
   void readPage(const HistoryPageAsk& ask);
   // Writes every game as CSV to file: exported follows. An existing file is replaced only by a

@@ -49,6 +49,7 @@ QByteArray entryText(const PendingGame& game) {
                                               {QStringLiteral("skill"), j->skill},
                                               {QStringLiteral("luck"), j->luck}};
   }
+  if (row.practice) o[QStringLiteral("practice")] = *row.practice;
   if (const auto& kept = game.recording) {
     const std::string bytes = encodeRecording(kept->recording);
     o[QStringLiteral("recording")] = QJsonObject{
@@ -116,6 +117,8 @@ std::optional<PendingGame> entryOf(const QByteArray& bytes) {
     g.skill = j.value(QStringLiteral("skill")).toDouble();
     g.luck = j.value(QStringLiteral("luck")).toDouble();
   }
+  if (const QJsonValue practice = o.value(QStringLiteral("practice")); practice.isBool())
+    row.practice = practice.toBool();
   game.recording = recordingIn(o);
   return game;
 }

@@ -67,7 +67,15 @@ HistoryRow rowAt(const QSqlQuery& q) {
   if (const auto rank = wholeNumber(q.value(10)); rank && *rank > 0 && *rank <= rankNumber(HandRank::NoHand))
     row.bestHand = static_cast<HandRank>(*rank);
   row.judged = judgementAt(q, 11);
+  if (const auto practice = wholeNumber(q.value(17)); practice == 0 || practice == 1)
+    row.practice = practice == 1;
   return row;
+}
+
+// The games a read looks at: every one, or those played without 練習 (the games kept before
+// it was there count as played without).
+QString gamesWhere(bool withoutPractice) {
+  return withoutPractice ? QStringLiteral("games WHERE practice IS NOT 1") : QStringLiteral("games");
 }
 
 // Runs a query that only reads; false when it failed, also half way through its rows (a page
@@ -83,12 +91,14 @@ bool select(QSqlQuery& q, const QString& sql, const QVariantList& values = {}) {
 // leaves out the games' keys and times: reading a time takes longer than all the rest.
 enum class Parts { Whole, ForFigures };
 template <typename Take>
-bool eachGame(QSqlQuery& q, Parts parts, Take take) {
+bool eachGame(QSqlQuery& q, Parts parts, Take take, bool withoutPractice = false) {
   const QString columns = parts == Parts::Whole ? QString::fromLatin1(kGameColumns)
                                                 : QString::fromLatin1(kGameColumns)
                                                       .replace(QStringLiteral("id, game_key, ended_at,"),
                                                                QStringLiteral("id, NULL, NULL,"));
-  if (!select(q, QStringLiteral("SELECT %1 FROM games ORDER BY ended_at, id").arg(columns))) return false;
+  if (!select(q, QStringLiteral("SELECT %1 FROM %2 ORDER BY ended_at, id")
+                     .arg(columns, gamesWhere(withoutPractice))))
+    return false;
   while (q.next()) take(rowAt(q));
   const bool ok = !q.lastError().isValid();
   q.finish();
@@ -175,10 +185,10 @@ QString orderBy(const HistorySort& sort) {
   return terms.join(QStringLiteral(", "));
 }
 
-bool newestInto(QSqlQuery& q, int count, QVector<HistoryRow>& rows) {
+bool newestInto(QSqlQuery& q, int count, QVector<HistoryRow>& rows, bool withoutPractice) {
   if (!select(q,
-              QStringLiteral("SELECT %1 FROM games ORDER BY %2 LIMIT ?")
-                  .arg(QLatin1String(kGameColumns), orderBy(HistorySort{})),
+              QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ?")
+                  .arg(QLatin1String(kGameColumns), gamesWhere(withoutPractice), orderBy(HistorySort{})),
               {count}))
     return false;
   while (q.next()) rows.push_back(rowAt(q));
@@ -211,9 +221,10 @@ bool gamesInto(QSqlQuery& q, const std::vector<qint64>& ids, QVector<HistoryRow>
 }
 
 // The figures of every game read in the order they ended.
-bool figuresInto(QSqlQuery& q, int columns, HistoryFigures& f) {
+bool figuresInto(QSqlQuery& q, int columns, HistoryFigures& f, bool withoutPractice) {
   // The count first, of the same moment: each game's column comes from its place among them.
-  if (!select(q, QStringLiteral("SELECT COUNT(*) FROM games")) || !q.next()) return false;
+  if (!select(q, QStringLiteral("SELECT COUNT(*) FROM %1").arg(gamesWhere(withoutPractice))) || !q.next())
+    return false;
   const qint64 n = q.value(0).toLongLong();
   q.finish();
   // Each game's place in the order they ended, scaled to the columns: every column holds a
@@ -229,15 +240,18 @@ bool figuresInto(QSqlQuery& q, int columns, HistoryFigures& f) {
   };
   std::vector<Ranked> ranked;
   qint64 place = 0;
-  if (!eachGame(q, Parts::ForFigures, [&](const HistoryRow& row) {
-        ++(row.recordKind == 'A' ? f.aRecords : f.bRecords);
-        if (const auto total = row.total()) {
-          totals.push_back(*total);
-          ranked.push_back({*total, place, row.id});
-        }
-        if (place < n && w > 0) f.columns[static_cast<qsizetype>(place * w / n)].add(row);
-        ++place;
-      }))
+  if (!eachGame(
+          q, Parts::ForFigures,
+          [&](const HistoryRow& row) {
+            ++(row.recordKind == 'A' ? f.aRecords : f.bRecords);
+            if (const auto total = row.total()) {
+              totals.push_back(*total);
+              ranked.push_back({*total, place, row.id});
+            }
+            if (place < n && w > 0) f.columns[static_cast<qsizetype>(place * w / n)].add(row);
+            ++place;
+          },
+          withoutPractice))
     return false;
   if (place != n) return false;
   f.games = static_cast<int>(n);
@@ -336,9 +350,10 @@ std::optional<QVector<HistoryRow>> History::read() {
   });
 }
 
-std::optional<HistoryOverview> History::overview(int columns, int newest) {
+std::optional<HistoryOverview> History::overview(int columns, int newest, bool withoutPractice) {
   return inOneRead<HistoryOverview>([&](QSqlQuery& q, HistoryOverview& o) {
-    return figuresInto(q, columns, o.figures) && newestInto(q, newest, o.newest);
+    return figuresInto(q, columns, o.figures, withoutPractice) &&
+           newestInto(q, newest, o.newest, withoutPractice);
   });
 }
 
@@ -351,7 +366,9 @@ bool History::holdOrder(QSqlQuery& q, const HistorySort& sort) {
   if (order_ && order_->sort == sort && order_->version == version) return true;
   order_.reset();
   HeldOrder held{sort, version, {}};
-  if (!select(q, QStringLiteral("SELECT id FROM games ORDER BY %1").arg(orderBy(sort)))) return false;
+  if (!select(q, QStringLiteral("SELECT id FROM %1 ORDER BY %2")
+                     .arg(gamesWhere(sort.withoutPractice), orderBy(sort))))
+    return false;
   while (q.next()) held.ids.push_back(q.value(0).toLongLong());
   if (q.lastError().isValid()) return false;
   q.finish();

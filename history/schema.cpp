@@ -64,6 +64,9 @@ const std::array<std::initializer_list<const char*>, kSchemaVersion> kSteps{{
      " seq INTEGER NOT NULL,"
      " data BLOB NOT NULL)",
      "CREATE INDEX replays_in_session ON replays (session, seq)"},
+    // 7: whether 練習 (the note before a costly Change) was on at a Change of the game: 1 or 0,
+    // NULL for the games kept before.
+    {"ALTER TABLE games ADD COLUMN practice INTEGER CHECK (practice IN (0, 1))"},
 }};
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace ayaboshi {
 
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 
 // The statements that take a file from `version` (0: a new file) to kSchemaVersion, in order.
 QStringList schemaStepsFrom(int version);
@@ -16,6 +16,6 @@ QStringList schemaStepsFrom(int version);
 inline constexpr char kGameColumns[] =
     "id, game_key, ended_at, record_kind, record_value, record_written, score, final_bonus, plays, "
     "bonus_plays,"
-    " best_hand, judged_plays, best_holds, judged_points, best_expectation, skill, luck";
+    " best_hand, judged_plays, best_holds, judged_points, best_expectation, skill, luck, practice";
 
 }  // namespace ayaboshi

@@ -29,9 +29,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -261,6 +263,12 @@ QStringList oldTables(int version) {
     for (const char* column : {"judged_plays INTEGER", "best_holds INTEGER", "judged_points INTEGER",
                                "best_expectation REAL", "skill REAL", "luck REAL"})
       sql << QStringLiteral("ALTER TABLE games ADD COLUMN %1").arg(QLatin1String(column));
+  }
+  if (version >= 6) {
+    sql << QStringLiteral(
+               "CREATE TABLE replays (game INTEGER PRIMARY KEY REFERENCES games (id) ON DELETE CASCADE,"
+               " session INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL)")
+        << QStringLiteral("CREATE INDEX replays_in_session ON replays (session, seq)");
   }
   return sql;
 }
@@ -596,12 +604,13 @@ class HistoryTest : public QObject {
     QVERIFY(!rows[0].recordWritten.has_value());
     QVERIFY(!rows[0].bestHand.has_value());
     QVERIFY(csvOf(rows).endsWith(
-        QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,,2026-01-02T12:04:05+09:00,,,,\r\n")));
+        QStringLiteral("2026-01-02T03:04:05.000Z,A,12,,,,,,,,2026-01-02T12:04:05+09:00,,,,,\r\n")));
   }
 
   // Each line of the CSV: the first exports' columns as they were, then the time in local time
   // with its offset (the test runs in Tokyo), the best hand by name, 腕, 運 and the accuracy,
-  // empty where the game was not judged or is not known.
+  // empty where the game was not judged or is not known, and last whether 練習 was on (empty
+  // for the games kept before it).
   void csvSaysEachGameUnambiguously_data() {
     QTest::addColumn<HistoryRow>("row");
     QTest::addColumn<QString>("line");
@@ -610,30 +619,33 @@ class HistoryTest : public QObject {
         HistoryRow::of(GameSummary{GameRecord{'B', 961, {}}, 900, 61, 11, 10, HandRank::PieDay}, at);
     judged.recordWritten = true;
     judged.judged = aJudgement();
-    QTest::newRow("judged")
+    judged.practice = true;
+    QTest::newRow("judged, played with 練習")
         << judged
         << QStringLiteral(
                "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,1,"
-               "2026-12-14T15:04:05+09:00,ミートパイ記念日（楓＋ミートパイ＋義弘）,-17.33,0.30,0.8182\r\n")
+               "2026-12-14T15:04:05+09:00,ミートパイ記念日（楓＋ミートパイ＋義弘）,-17.33,0.30,0.8182,1\r\n")
                .arg(rankNumber(HandRank::PieDay));
     HistoryRow kept = judged;
     kept.judged.reset();
+    kept.practice.reset();
     kept.recordWritten = false;
     kept.bestHand = HandRank::NoHand;
-    QTest::newRow("kept before judging")
-        << kept
-        << QStringLiteral(
-               "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,0,2026-12-14T15:04:05+09:00,役なし,,,\r\n")
-               .arg(rankNumber(HandRank::NoHand));
+    QTest::newRow("kept before judging") << kept
+                                         << QStringLiteral(
+                                                "2026-12-14T06:04:05.120Z,B,961,900,61,961,11,10,%1,0,2026-"
+                                                "12-14T15:04:05+09:00,役なし,,,,\r\n")
+                                                .arg(rankNumber(HandRank::NoHand));
     QTest::newRow("known by its record only")
         << recordOnly('A', 5, at.addDays(-200))
-        << QStringLiteral("2026-05-28T06:04:05.120Z,A,5,,,,,,,,2026-05-28T15:04:05+09:00,,,,\r\n");
+        << QStringLiteral("2026-05-28T06:04:05.120Z,A,5,,,,,,,,2026-05-28T15:04:05+09:00,,,,,\r\n");
     HistoryRow noBonus = kept;
     noBonus.finalBonus.reset();
-    QTest::newRow("final bonus unknown: no total")
+    noBonus.practice = false;
+    QTest::newRow("final bonus unknown: no total, played without 練習")
         << noBonus
         << QStringLiteral(
-               "2026-12-14T06:04:05.120Z,B,961,900,,,11,10,%1,0,2026-12-14T15:04:05+09:00,役なし,,,\r\n")
+               "2026-12-14T06:04:05.120Z,B,961,900,,,11,10,%1,0,2026-12-14T15:04:05+09:00,役なし,,,,0\r\n")
                .arg(rankNumber(HandRank::NoHand));
   }
   void csvSaysEachGameUnambiguously() {
@@ -643,7 +655,7 @@ class HistoryTest : public QObject {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0],
              QStringLiteral("ended_at_utc,record_kind,record_value,score,final_bonus,total,plays,bonus_plays,"
-                            "best_hand,record_written,ended_at,best_hand_name,skill,luck,accuracy"));
+                            "best_hand,record_written,ended_at,best_hand_name,skill,luck,accuracy,practice"));
     QCOMPARE(lines[1] + QStringLiteral("\r\n"), line);
     QCOMPARE(lines[2], QString());
   }
@@ -651,7 +663,8 @@ class HistoryTest : public QObject {
   // A file of an older version is brought forward when it is opened: every game keeps its
   // values, what the version did not record stays unknown, the figures the third and fourth
   // versions kept beside the games (tables, triggers, an index) are gone, and the file is made
-  // of what a fresh one is. A judged game then lands beside them with its own.
+  // of what a fresh one is. A judged game played with 練習 then lands beside them
+  // with its own; the games kept before have no word of 練習.
   void olderVersionsAreBroughtForward_data() {
     QTest::addColumn<int>("version");
     QTest::newRow("first version") << 1;
@@ -659,6 +672,7 @@ class HistoryTest : public QObject {
     QTest::newRow("third version, with kept totals") << 3;
     QTest::newRow("fourth version, with kept totals and ranges") << 4;
     QTest::newRow("fifth version, before recordings") << 5;
+    QTest::newRow("sixth version, before 練習") << 6;
   }
   void olderVersionsAreBroughtForward() {
     QFETCH(int, version);
@@ -673,6 +687,7 @@ class HistoryTest : public QObject {
     History h(path);
     HistoryRow judged = rowWorth(5, QDateTime(QDate(2027, 1, 2), QTime(0, 0), Qt::UTC));
     judged.judged = aJudgement();
+    judged.practice = true;
     QVERIFY2(h.add(judged), qPrintable(h.problem()));
     const auto rows = rowsOf(h);
     QCOMPARE(rows.size(), kGames + 1);
@@ -691,12 +706,14 @@ class HistoryTest : public QObject {
       QCOMPARE(r.bestHand, known ? std::optional<HandRank>(HandRank::PieDay) : std::nullopt);
       QCOMPARE(r.recordWritten, version == 1 ? std::nullopt : old.written);
       QCOMPARE(r.key, version == 1 ? QString() : old.key);
+      QCOMPARE(r.practice, std::nullopt);
       QVERIFY2(
           sameJudgement(r.judged, version >= 3 && old.judged ? std::optional(aJudgement()) : std::nullopt),
           qPrintable(QStringLiteral("game %1").arg(i)));
     }
     QCOMPARE(rows.back().recordValue, 5);
     QVERIFY(sameJudgement(rows.back().judged, aJudgement()));
+    QCOMPARE(rows.back().practice, true);
     // The figures are those of every game, old and new.
     const auto o = h.overview(97, 10);
     QVERIFY2(o.has_value(), qPrintable(h.problem()));
@@ -784,10 +801,46 @@ class HistoryTest : public QObject {
     // The session's bits stay as they were, and the CSV is as it was without recordings.
     QCOMPARE(selectSql(path, QStringLiteral("SELECT session FROM replays WHERE game = %1").arg(ids["C0"])),
              QStringList{QString::number(static_cast<qint64>(c))});
-    QVERIFY(
-        csvOf(rowsOf(h)).startsWith(QStringLiteral("ended_at_utc,record_kind,record_value,score,final_bonus,"
-                                                   "total,plays,bonus_plays,best_hand,record_written,"
-                                                   "ended_at,best_hand_name,skill,luck,accuracy\r\n")));
+    QVERIFY(csvOf(rowsOf(h)).startsWith(
+        QStringLiteral("ended_at_utc,record_kind,record_value,score,final_bonus,"
+                       "total,plays,bonus_plays,best_hand,record_written,"
+                       "ended_at,best_hand_name,skill,luck,accuracy,practice\r\n")));
+  }
+
+  // 成績 without the games played with 練習: the figures, the newest games and every order of
+  // the table leave them out, the games kept before 練習 counted as played without it; asked
+  // for every game, they are all there.
+  void gamesPlayedWithPracticeLeaveTheFiguresWhenAsked() {
+    QTemporaryDir dir;
+    History h(dir.filePath(QStringLiteral("history.sqlite")));
+    const QDateTime at(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+    const std::array<std::optional<bool>, 4> practice{true, false, std::nullopt, true};
+    for (std::size_t i = 0; i < practice.size(); ++i) {
+      HistoryRow row = rowWorth(qint64(i) + 1, at.addSecs(qint64(i)));
+      row.practice = practice[i];
+      QVERIFY2(h.add(row), qPrintable(h.problem()));
+    }
+    const auto values = [](const QVector<HistoryRow>& rows) {
+      QList<qint64> out;
+      for (const HistoryRow& r : rows) out << r.recordValue.value_or(-1);
+      return out;
+    };
+    for (const bool without : {true, false}) {
+      const QList<qint64> want = without ? QList<qint64>{3, 2} : QList<qint64>{4, 3, 2, 1};
+      const auto o = h.overview(10, 10, without);
+      QVERIFY2(o.has_value(), qPrintable(h.problem()));
+      QCOMPARE(values(o->newest), want);
+      QCOMPARE(o->figures.games, want.size());
+      QList<qint64> sorted = want;
+      std::sort(sorted.begin(), sorted.end(), std::greater<>());
+      QCOMPARE(values(o->figures.bestGames), sorted);
+      const auto page = h.page(HistorySort{HistoryOrder::Record, false, without}, 0, 10);
+      QVERIFY2(page.has_value(), qPrintable(h.problem()));
+      QCOMPARE(page->games, want.size());
+      QList<qint64> ascending = want;
+      std::sort(ascending.begin(), ascending.end());
+      QCOMPARE(values(page->rows), ascending);
+    }
   }
 
   // A game handed to the keeper with its recording lands with it, in the same transaction; one
@@ -821,7 +874,7 @@ class HistoryTest : public QObject {
       nextMillisecond();
       keeper.recordComing(game.record, {});
       keeper.recordWritten(true);
-      keeper.gameEnded(game, std::nullopt, SessionGame{session, 1, recordingOf(1)});
+      keeper.gameEnded(game, std::nullopt, SessionGame{session, 1, recordingOf(1)}, true);
     }
     const QStringList waiting = entriesOf(pendingFolderOf(dir));
     QCOMPARE(waiting.size(), 1);
@@ -833,6 +886,8 @@ class HistoryTest : public QObject {
     const KeptReplay replay = replayOf(next, landed.at(0).at(0).value<HistoryRow>().id);
     QCOMPARE(replay.problem, ReplayProblem::None);
     QVERIFY(replay.games == (std::vector<GameRecording>{recordingOf(0), recordingOf(1)}));
+    // Played with 練習: its file says so, and so does the game landed from it.
+    QCOMPARE(landed.at(0).at(0).value<HistoryRow>().practice, true);
     QVERIFY(entriesOf(pendingFolderOf(dir)).isEmpty());
   }
 

@@ -402,7 +402,7 @@ class ExtrasTest : public QObject {
     auto* menu = rig.window.findChild<QMenu*>(QStringLiteral("extrasMenu"));
     QVERIFY(menu != nullptr);
     QVERIFY(menu->isVisible());
-    QCOMPARE(menu->actions().size(), 7);  // six entries (速度 a submenu) and a separator
+    QCOMPARE(menu->actions().size(), 8);  // seven entries (速度 a submenu) and a separator
     menu->close();
     QCOMPARE(traced(rig.window), before);
     // The menu bar: 終了 first, as it was, then ゲーム and ヘルプ with the same actions.
@@ -411,7 +411,7 @@ class ExtrasTest : public QObject {
     QCOMPARE(bar[0]->objectName(), QStringLiteral("syur"));
     QCOMPARE(bar[1]->menu()->actions(),
              (QList<QAction*>{extras.statsAction(), extras.hintAction(), extras.resultAction(),
-                              extras.speedMenu()->menuAction()}));
+                              extras.practiceAction(), extras.speedMenu()->menuAction()}));
     QCOMPARE(bar[2]->menu()->actions(), (QList<QAction*>{extras.rulesAction(), extras.aboutAction()}));
     QCOMPARE(bar[1]->text(), QStringLiteral("ゲーム"));
     QCOMPARE(bar[2]->text(), QStringLiteral("ヘルプ"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "main_window.h"
 #include "placement.h"
 #include "results_file.h"
+#include "review.h"
 #include "rules_window.h"
 #include "settings_file.h"
 #include "stats_window.h"
@@ -40,6 +42,8 @@ const QString kTipGroup = QStringLiteral("tip");
 const QString kTipKey = QStringLiteral("seen");
 const QString kResultGroup = QStringLiteral("result");
 const QString kResultKey = QStringLiteral("shown");
+const QString kPracticeGroup = QStringLiteral("practice");
+const QString kPracticeKey = QStringLiteral("on");
 const QString kSpeedGroup = QStringLiteral("speed");
 const QString kSpeedKey = QStringLiteral("factor");
 // 標準, ×2, ×4: the menu's entries, in its order.
@@ -83,6 +87,11 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   about_ = action(QStringLiteral("バージョン情報"), QKeySequence(), [this] { showAbout(); });
   result_ = action(QStringLiteral("ゲーム結果を表示"), QKeySequence(),
                    [this] { setResultWanted(!resultWanted()); });
+  practice_ = action(QStringLiteral("練習（損なホールドを知らせる）"), QKeySequence(),
+                     [this] { setPracticeWanted(!practiceWanted()); });
+  practice_->setObjectName(QStringLiteral("actionPractice"));
+  practice_->setCheckable(true);
+  connect(practice_, &QAction::toggled, this, [this](bool) { practice_->setChecked(practiceWanted()); });
   rules_->setObjectName(QStringLiteral("actionRules"));
   stats_->setObjectName(QStringLiteral("actionStats"));
   hint_->setObjectName(QStringLiteral("actionHint"));
@@ -116,7 +125,7 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   // as the right-click menu.
   QMenu* game = window_.menuBar()->addMenu(QStringLiteral("ゲーム"));
   game->setObjectName(QStringLiteral("gameMenu"));
-  game->addActions({stats_, hint_, result_});
+  game->addActions({stats_, hint_, result_, practice_});
   game->addMenu(speedMenu_);
   QMenu* help = window_.menuBar()->addMenu(QStringLiteral("ヘルプ"));
   help->setObjectName(QStringLiteral("helpMenu"));
@@ -124,6 +133,7 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
   connect(game, &QMenu::aboutToShow, this, [this] {
     hint_->setChecked(hintWanted());
     result_->setChecked(resultWanted());
+    practice_->setChecked(practiceWanted());
   });
 
   window_.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -148,6 +158,8 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
       });
   window_.port().setPlayListeners(
       [this](const GameState& state, const std::array<bool, 3>& holds) {
+        // Only a Change that went through counts: one taken back at the note was never made.
+        if (practiceWanted()) practiceGame_ = true;
         judge_.changePressed(state, holds);
       },
       [this](int32_t points) { judge_.playSettled(points); });
@@ -157,6 +169,7 @@ ExtraWindows::ExtraWindows(MainWindow& window) : QObject(&window), window_(windo
       if (!window_.game().ended()) showResult();
     });
   });
+  window_.setChangeGate([this] { return changeAllowed(); });
   // Change comes and goes with the play's wait for it: the hint follows it.
   window_.widget(Widget::ChangeButton)->installEventFilter(this);
   watchTheTable();
@@ -259,12 +272,14 @@ QMenu* ExtraWindows::contextMenu() {
     menu_->addAction(stats_);
     menu_->addAction(hint_);
     menu_->addAction(result_);
+    menu_->addAction(practice_);
     menu_->addMenu(speedMenu_);
     menu_->addSeparator();
     menu_->addAction(about_);
   }
   hint_->setChecked(hintWanted());
   result_->setChecked(resultWanted());
+  practice_->setChecked(practiceWanted());
   return menu_;
 }
 
@@ -427,7 +442,8 @@ void ExtraWindows::updateHint() {
 }
 
 void ExtraWindows::gameEnded(const GameSummary& game, const SessionGame& kept) {
-  lastResult_ = GameResult{game, recordWritten_, judge_.gameEnded()};
+  lastResult_ = GameResult{game, recordWritten_, judge_.gameEnded(), practiceGame_};
+  practiceGame_ = false;
   lastKept_ = kept;
   // A game of another session starts the chain afresh: a session plays again from its load.
   if (!sessionKept_.empty() && sessionKept_.front().session != kept.session) sessionKept_.clear();
@@ -438,7 +454,7 @@ void ExtraWindows::gameEnded(const GameSummary& game, const SessionGame& kept) {
   recordComing_ = false;
   // A game of which the window judged no play has no judgement to keep.
   const bool judged = lastResult_->judged && lastResult_->judged->plays > 0;
-  history().gameEnded(game, judged ? lastResult_->judged : std::nullopt, kept);
+  history().gameEnded(game, judged ? lastResult_->judged : std::nullopt, kept, lastResult_->practice);
   // Asked now, behind the game's landing: read by the time the final bonus's window closes.
   if (resultWanted()) history().place(game.total());
 }
@@ -531,6 +547,65 @@ void ExtraWindows::setResultWanted(bool wanted) {
   resultSetting_ = wanted ? 1 : 0;
   SettingsFile().setBoolValue(kResultGroup, kResultKey, wanted);
   result_->setChecked(wanted);
+}
+
+bool ExtraWindows::practiceWanted() {
+  if (practiceSetting_ < 0)
+    practiceSetting_ = SettingsFile().boolValue(kPracticeGroup, kPracticeKey).value_or(false) ? 1 : 0;
+  return practiceSetting_ == 1;
+}
+
+void ExtraWindows::setPracticeWanted(bool wanted) {
+  practiceSetting_ = wanted ? 1 : 0;
+  SettingsFile().setBoolValue(kPracticeGroup, kPracticeKey, wanted);
+  practice_->setChecked(wanted);
+}
+
+bool ExtraWindows::changeAllowed() {
+  if (!practiceWanted() || !waitingForChange() || window_.driver().modal()) return true;
+  const GameState& state = window_.game().state();
+  if (!state.holdsEnabled()) return true;
+  const std::array<bool, 3> holds{state.holdMarks[0] != 0, state.holdMarks[1] != 0, state.holdMarks[2] != 0};
+  const PlayJudgement judged = judgePlay(state, holds, &odds_);
+  const double cost = -judged.skill();
+  if (cost < costlyFrom(judged.bestExpectation)) return true;
+
+  if (practiceNote_ == nullptr) {
+    practiceNote_ = new QDialog(&window_, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    practiceNote_->setObjectName(QStringLiteral("practiceNote"));
+    practiceNote_->setWindowTitle(QStringLiteral("練習"));
+    auto* text = new QLabel(practiceNote_);
+    text->setObjectName(QStringLiteral("practiceText"));
+    text->setMargin(12);
+    auto* goOn = new QPushButton(QStringLiteral("このまま交換"), practiceNote_);
+    goOn->setObjectName(QStringLiteral("practiceChange"));
+    goOn->setToolTip(QStringLiteral("この持ち方で交換する（Enter キー）"));
+    goOn->setDefault(true);
+    auto* back = new QPushButton(QStringLiteral("選び直す"), practiceNote_);
+    back->setObjectName(QStringLiteral("practiceBack"));
+    back->setToolTip(QStringLiteral("ホールドを選び直す（Esc キー）"));
+    back->setAutoDefault(false);
+    connect(goOn, &QPushButton::clicked, practiceNote_, &QDialog::accept);
+    connect(back, &QPushButton::clicked, practiceNote_, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(goOn);
+    buttons->addWidget(back);
+    auto* layout = new QVBoxLayout(practiceNote_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(text);
+    layout->addLayout(buttons);
+  }
+  const QString words = QStringLiteral("この持ち方は期待値で %1 点低くなります").arg(expectedPoints(cost));
+  practiceNote_->findChild<QLabel*>(QStringLiteral("practiceText"))->setText(words);
+  practiceNote_->setAccessibleDescription(words);
+  practiceNote_->findChild<QPushButton*>(QStringLiteral("practiceChange"))->setFocus();
+  placeBeside(*practiceNote_, window_);
+  // Game time stands still while the player thinks, as in a message box: the Change that
+  // goes through is kept at the game time it reached the game, and the game plays again.
+  const ModalScope still(&window_.driver());
+  return practiceNote_->exec() == QDialog::Accepted;
 }
 
 int ExtraWindows::speed() const { return window_.driver().speed(); }

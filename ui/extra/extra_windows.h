@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QPointer>
 #include <memory>
@@ -46,6 +47,10 @@ class ExtraWindows : public QObject {
   void showResult();
   void setResultWanted(bool wanted);
   bool resultWanted();
+  // 練習: before a Change whose holds give up a costly share of the best expectation, a note
+  // asks whether to change anyway (remembered, off at first).
+  void setPracticeWanted(bool wanted);
+  bool practiceWanted();
   // 振り返り of the last game, played again from the session's games kept in memory.
   void showReview();
   // 振り返り of a game of the history, once its recordings are read.
@@ -63,6 +68,7 @@ class ExtraWindows : public QObject {
   QAction* hintAction() const { return hint_; }
   QAction* aboutAction() const { return about_; }
   QAction* resultAction() const { return result_; }
+  QAction* practiceAction() const { return practice_; }
   // 速度's submenu, in the menu bar's ゲーム and the right-click menu alike.
   QMenu* speedMenu() const { return speedMenu_; }
 
@@ -87,6 +93,8 @@ class ExtraWindows : public QObject {
   // The first start's tip and the word that ヒント went on or off: null until shown.
   NoteWindow* tipWindow() const { return tip_ != nullptr ? tip_->note() : nullptr; }
   NoteWindow* hintNotice() const { return hintNotice_; }
+  // 練習's note, while a costly Change waits on it: null until first shown.
+  QDialog* practiceNote() const { return practiceNote_; }
   // The word that something happened to the history, when 成績 was not open: null until then.
   NoteWindow* historyNote() const { return historyNote_; }
   HistoryKeeper& history();
@@ -103,6 +111,8 @@ class ExtraWindows : public QObject {
   void watchTheTable();
   void toggleHint();
   bool waitingForChange();
+  // The table's gate before Change: true lets it through.
+  bool changeAllowed();
   // Beside the main window rather than over it, narrowed by `narrowTo` where there is no room.
   void prepare(QWidget& extra, bool beside = false, const std::function<void(int)>& narrowTo = {});
   void showPlace();
@@ -116,6 +126,7 @@ class ExtraWindows : public QObject {
   QAction* hint_;
   QAction* about_;
   QAction* result_;
+  QAction* practice_;
   QMenu* speedMenu_;
   QPointer<QMenu> menu_;
   // Taken once: the filter sees events while the main window is being taken apart.
@@ -130,9 +141,12 @@ class ExtraWindows : public QObject {
   QPointer<FirstStartTip> tip_;
   QPointer<NoteWindow> hintNotice_;
   QPointer<NoteWindow> historyNote_;
+  QPointer<QDialog> practiceNote_;
   std::unique_ptr<HistoryKeeper> history_;
   int hintSetting_ = -1;  // -1: not read yet
   int resultSetting_ = -1;
+  int practiceSetting_ = -1;
+  bool practiceGame_ = false;  // 練習 was on at a Change of the game under way
   // Every play's hold judged at Change, with the hint's own odds; the cache serves the
   // deals seen before.
   OddsCache odds_;

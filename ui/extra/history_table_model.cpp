@@ -48,7 +48,7 @@ QString GameTableModel::widest(Column column) {
   // The widest the game writes there: totals of 32 bits with their sign, 腕 and 運 of a long
   // game. A wider number from a file changed elsewhere is cut short, and whole in its tooltip.
   switch (column) {
-    case Ended: return QStringLiteral("2026-12-31 23:59");
+    case Ended: return QStringLiteral("2026-12-31 23:59 練習");
     case Record: return QStringLiteral("A ") + number(std::numeric_limits<int32_t>::max());
     case Score:
     case Total: return number(std::numeric_limits<int32_t>::min());
@@ -76,7 +76,9 @@ QVariant GameTableModel::data(const QModelIndex& index, int role) const {
   if (game == nullptr) return {};  // on its way
   const HistoryRow& r = *game;
   switch (index.column()) {
-    case Ended: return r.endedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    case Ended:
+      return r.endedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+             (r.practice == true ? QStringLiteral(" 練習") : QString());
     case Record:
       return recordLine(r) +
              (r.recordWritten == false ? QStringLiteral("（kekka.txt に書けず）") : QString());
@@ -123,17 +125,29 @@ void HistoryTableModel::reset(int games, const QVector<HistoryRow>& newest) {
   forgetAsks();
   for (Page& page : held_) page.current = false;
   // The overview's newest games are the first page of the newest-first order.
-  if (sort_ == HistorySort{} && newest.size() == std::min(games_, kPage)) hold(0, newest);
+  if (sort_ == HistorySort{HistoryOrder::Ended, true, sort_.withoutPractice} &&
+      newest.size() == std::min(games_, kPage))
+    hold(0, newest);
   endResetModel();
 }
 
 void HistoryTableModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumns) return;
-  const HistorySort sort{kOrderOf[static_cast<std::size_t>(column)], order == Qt::DescendingOrder};
+  const HistorySort sort{kOrderOf[static_cast<std::size_t>(column)], order == Qt::DescendingOrder,
+                         sort_.withoutPractice};
   if (sort == sort_) return;
   beginResetModel();
   sort_ = sort;
   held_.clear();  // the games of each place are others now
+  forgetAsks();
+  endResetModel();
+}
+
+void HistoryTableModel::setWithoutPractice(bool without) {
+  if (sort_.withoutPractice == without) return;
+  beginResetModel();
+  sort_.withoutPractice = without;
+  held_.clear();
   forgetAsks();
   endResetModel();
 }

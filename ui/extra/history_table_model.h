@@ -67,6 +67,8 @@ class HistoryTableModel final : public GameTableModel {
   // Orders the games by a column; the unknown come last either way.
   void sort(int column, Qt::SortOrder order) override;
   const HistorySort& order() const { return sort_; }
+  // Only the games played without 練習, or every game; the rows wait for the figures' count.
+  void setWithoutPractice(bool without);
   int heldPages() const { return static_cast<int>(held_.size()); }
 
   int rowCount(const QModelIndex& parent = {}) const override;

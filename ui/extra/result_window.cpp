@@ -183,7 +183,9 @@ void ResultWindow::describe() { setAccessibleDescription(summaryText()); }
 void ResultWindow::setResult(const GameResult& result) {
   const GameSummary& g = result.game;
   const qint64 total = g.total();
-  headline_->setText(QStringLiteral("合計 %1 点").arg(number(total)));
+  // A game played with the note before costly Changes is told apart from the rest at once.
+  headline_->setText(QStringLiteral("合計 %1 点").arg(number(total)) +
+                     (result.practice ? QStringLiteral("（練習）") : QString()));
   total_->setText(QStringLiteral("得点 %1 ＋ 最終ボーナス %2 ＝ %3")
                       .arg(number(g.score), number(g.finalBonus), number(total)));
   HistoryRow row = HistoryRow::of(g, {});

@@ -20,6 +20,7 @@ struct GameResult {
   GameSummary game;
   std::optional<bool> recordWritten;  // none: no write was heard of
   std::optional<GameJudgement> judged;
+  bool practice = false;  // played with 練習 on
 };
 
 class ResultWindow : public QWidget {

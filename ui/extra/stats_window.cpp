@@ -1,5 +1,6 @@
 #include "stats_window.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -107,6 +108,14 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   reviewButton->setToolTip(
       QStringLiteral("選んだゲームをプレイごとに振り返ります（Enter・ダブルクリックでも）"));
   connect(reviewButton, &QPushButton::clicked, this, &StatsWindow::reviewCurrentGame);
+  auto* withoutPractice = new QCheckBox(QStringLiteral("練習のゲームを除く"), this);
+  withoutPractice->setObjectName(QStringLiteral("statsWithoutPractice"));
+  withoutPractice->setToolTip(
+      QStringLiteral("練習（損なホールドを知らせる）を入れて遊んだゲームを、数字と表から除きます"));
+  connect(withoutPractice, &QCheckBox::toggled, this, [this](bool without) {
+    model_->setWithoutPractice(without);
+    refresh();
+  });
   auto* exportButton = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
   exportButton->setObjectName(QStringLiteral("exportCsv"));
   connect(exportButton, &QPushButton::clicked, this, &StatsWindow::exportCsv);
@@ -118,6 +127,7 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   layout->addWidget(tables_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(exportNote_, 1);
+  buttons->addWidget(withoutPractice);
   buttons->addWidget(reviewButton);
   buttons->addWidget(exportButton);
   layout->addLayout(buttons);
@@ -165,7 +175,7 @@ void StatsWindow::sizeColumns() {
 void StatsWindow::refresh() {
   ++readsUnderway_;
   if (!shownOnce_) lastGame_->setText(QStringLiteral("成績を読んでいます…"));
-  history_.readOverview(chart_->columnsWanted(), HistoryTableModel::kPage);
+  history_.readOverview(chart_->columnsWanted(), HistoryTableModel::kPage, model_->order().withoutPractice);
 }
 
 void StatsWindow::tell(const QString& problem) {
@@ -217,9 +227,10 @@ void StatsWindow::showLastGame(const HistoryRow& last) {
     lastGame_->setText(
         QStringLiteral(
             "<span style=\"font-size:large\">前回のゲーム：得点 <b>%1</b> ＋ 最終ボーナス <b>%2</b>"
-            " ＝ <b>%3</b></span>（%4）%5")
+            " ＝ <b>%3</b></span>（%4）%5%6")
             .arg(number(last.score), number(last.finalBonus), number(last.total()),
-                 recordText(last).toHtmlEscaped(), judged));
+                 recordText(last).toHtmlEscaped(),
+                 last.practice == true ? QStringLiteral("（練習）") : QString(), judged));
   } else {
     lastGame_->setText(
         QStringLiteral("前回のゲーム：得点は分かりません。ゲームの報告の前にプログラムが終わりました（%1）")
@@ -232,6 +243,7 @@ void StatsWindow::showTotals() {
   for (const auto& [name, value] : figureLines(figures_))
     parts << QStringLiteral("%1 <b>%2</b>").arg(name.toHtmlEscaped(), value.toHtmlEscaped());
   QString summary = parts.join(QStringLiteral("　"));
+  if (model_->order().withoutPractice) summary = QStringLiteral("練習のゲームを除く：") + summary;
   if (waiting_ > 0) {
     summary +=
         QStringLiteral("<br>保存待ち <b>%1</b> ゲーム：成績のファイルが空きしだい記録します。").arg(waiting_);

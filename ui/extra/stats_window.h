@@ -35,6 +35,8 @@ class StatsWindow : public QWidget {
   QLabel* noteLabel() const { return note_; }
   QTableView* table() const { return table_; }
   HistoryTableModel* model() const { return model_; }
+  // The figures shown: of every game, or of those without 練習.
+  const HistoryFigures& figures() const { return figures_; }
   // The best games, in a tab beside every game.
   QTabWidget* tables() const { return tables_; }
   BestGamesModel* bestModel() const { return bestModel_; }

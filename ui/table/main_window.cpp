@@ -208,12 +208,16 @@ void MainWindow::wireInputs() {
   };
   connect(button(Widget::StartButton), &QPushButton::clicked, this,
           [this] { driver_.input(InputKind::Start); });
-  connect(button(Widget::ChangeButton), &QPushButton::clicked, this,
-          [this] { driver_.input(InputKind::Change); });
+  connect(button(Widget::ChangeButton), &QPushButton::clicked, this, [this] { change(); });
   for (int slot = 0; slot < kSlotCount; ++slot) {
     auto* card = qobject_cast<PictureBox*>(widgets_[static_cast<std::size_t>(cardSlot(slot))]);
     connect(card, &PictureBox::clicked, this, [this, slot] { driver_.input(cardInput(slot)); });
   }
+}
+
+void MainWindow::change() {
+  if (changeGate_ && !changeGate_()) return;
+  driver_.input(InputKind::Change);
 }
 
 void MainWindow::wireKeys() {
@@ -225,7 +229,7 @@ void MainWindow::wireKeys() {
     connect(shortcut, &QShortcut::activated, this, action);
   };
   bind({Qt::Key_S, Qt::Key_Return, Qt::Key_Enter}, [this] { driver_.input(InputKind::Start); });
-  bind({Qt::Key_C}, [this] { driver_.input(InputKind::Change); });
+  bind({Qt::Key_C}, [this] { change(); });
   for (int slot = 0; slot < kSlotCount; ++slot) {
     auto* card = qobject_cast<PictureBox*>(widget(cardSlot(slot)));
     bind({QKeySequence(Qt::Key_1 + slot)}, [this, slot, card] {

@@ -55,6 +55,9 @@ class MainWindow : public QMainWindow {
     gameEnded_ = std::move(listener);
   }
   QWidget* widget(Widget w) const { return port_.widget(w); }
+  // Asked before the player's Change (its button and key) goes to the game: false keeps the
+  // holds and the play waits. Empty, as at first, lets every Change through untouched.
+  void setChangeGate(std::function<bool()> gate) { changeGate_ = std::move(gate); }
   // Says to a screen reader what changes without the player's doing.
   Announcer& announcer() const { return *announcer_; }
 
@@ -72,11 +75,13 @@ class MainWindow : public QMainWindow {
   void nameForScreenReaders();
   FinalBonusWindow* makeFinalBonusWindow();
   void onlyShow();
+  void change();
 
   // Declared in this order: the game holds the source and the port, the driver the game;
   // the news hear the port until the port goes.
   std::unique_ptr<TableNews> news_;
   std::function<void(const GameSummary&, const SessionGame&)> gameEnded_;
+  std::function<bool()> changeGate_;
   Role role_;
   RandomSource random_;
   // Every input of the session, handed over a game at a time.
