@@ -68,6 +68,7 @@ struct KeptReplay {
   qint64 id = 0;  // the game's place in the file
   std::vector<GameRecording> games;
   ReplayProblem problem = ReplayProblem::NoReplay;
+  bool operator==(const KeptReplay&) const = default;
 };
 
 // The games of one column of the pictures over time, oldest column first.

@@ -82,6 +82,9 @@ class History final {
   // The game of this id with the games before it in its session, or why it cannot be played
   // again; nothing when the file could not be read.
   std::optional<KeptReplay> replay(qint64 id);
+  // The newest `count` games that were kept whole, each as replay() gives it, oldest first;
+  // nothing when the file could not be read.
+  std::optional<std::vector<KeptReplay>> recentReplays(int count);
 
   // ---- the CSV (csv.cpp) ----
   // Every game as CSV into `file`, replaced only once the export is whole; false, with the

@@ -87,6 +87,14 @@ class HistoryWorker : public QObject {
     checkWhenIdle();
   }
 
+  void recentReplays(int count) {
+    save();
+    const std::optional<std::vector<KeptReplay>> read = history().recentReplays(count);
+    afterUse(!read);
+    QMetaObject::invokeMethod(keeper_, [keeper = keeper_, read] { emit keeper->recentReplaysRead(read); });
+    checkWhenIdle();
+  }
+
   void look() {
     save();
     afterUse(!history().open());
@@ -297,6 +305,10 @@ void HistoryKeeper::place(qint64 total) {
 
 void HistoryKeeper::readReplay(qint64 id) {
   QMetaObject::invokeMethod(worker_, [worker = worker_, id] { worker->replay(id); });
+}
+
+void HistoryKeeper::readRecentReplays(int count) {
+  QMetaObject::invokeMethod(worker_, [worker = worker_, count] { worker->recentReplays(count); });
 }
 
 }  // namespace ayaboshi

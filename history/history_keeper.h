@@ -99,6 +99,9 @@ class HistoryKeeper final : public QObject {
   // The game at this place in the file with the games before it in its session, after the
   // waiting games have landed: replayRead follows.
   void readReplay(qint64 id);
+  // The newest `count` games kept whole, oldest first, after the waiting games have landed:
+  // recentReplaysRead follows.
+  void readRecentReplays(int count);
 
   // Games handed in and not in the history yet.
   int waiting() const { return waiting_; }
@@ -110,6 +113,8 @@ class HistoryKeeper final : public QObject {
   void exported(const QString& file, bool ok, const QString& problem);
   void placeRead(const ayaboshi::HistoryPlaceRead& read);
   void replayRead(const ayaboshi::KeptReplay& replay);
+  // None when the history could not be read.
+  void recentReplaysRead(const std::optional<std::vector<ayaboshi::KeptReplay>>& replays);
   // Games landed in the history.
   void saved();
   // Each game as it landed, with its place in the file, in the order they landed.

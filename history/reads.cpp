@@ -448,4 +448,21 @@ std::optional<KeptReplay> History::replay(qint64 id) {
   });
 }
 
+std::optional<std::vector<KeptReplay>> History::recentReplays(int count) {
+  const auto ids = inOneRead<std::vector<qint64>>([&](QSqlQuery& q, std::vector<qint64>& out) {
+    if (!select(q, QStringLiteral("SELECT game FROM replays ORDER BY game DESC LIMIT ?"), {count}))
+      return false;
+    while (q.next()) out.push_back(q.value(0).toLongLong());
+    return !q.lastError().isValid();
+  });
+  if (!ids) return std::nullopt;
+  std::vector<KeptReplay> out;
+  for (auto id = ids->rbegin(); id != ids->rend(); ++id) {
+    auto one = replay(*id);
+    if (!one) return std::nullopt;
+    out.push_back(std::move(*one));
+  }
+  return out;
+}
+
 }  // namespace ayaboshi

@@ -798,6 +798,22 @@ class HistoryTest : public QObject {
     }
     // A game that is not in the file has no recording either.
     QCOMPARE(h.replay(9999)->problem, ReplayProblem::NoReplay);
+    // The newest games kept whole, oldest first, each as replay() reads it; none kept before.
+    for (const auto& [count, names] :
+         {std::pair{3, QStringList{"C0", "C1", "D0"}},
+          std::pair{100, QStringList{"A0", "B1", "A1", "A2", "C0", "C1", "D0"}}}) {
+      const auto recent = h.recentReplays(count);
+      QVERIFY2(recent.has_value(), qPrintable(h.problem()));
+      QStringList got;
+      for (const KeptReplay& replay : *recent) {
+        const auto name =
+            std::find_if(ids.begin(), ids.end(), [&](const auto& p) { return p.second == replay.id; });
+        QVERIFY(name != ids.end());
+        got << name->first;
+        QVERIFY(replay.problem == h.replay(replay.id)->problem && replay.games == h.replay(replay.id)->games);
+      }
+      QCOMPARE(got, names);
+    }
     // The session's bits stay as they were, and the CSV is as it was without recordings.
     QCOMPARE(selectSql(path, QStringLiteral("SELECT session FROM replays WHERE game = %1").arg(ids["C0"])),
              QStringList{QString::number(static_cast<qint64>(c))});

@@ -18,6 +18,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "accessibility.h"
 #include "ayaboshi_version.h"
@@ -297,6 +298,8 @@ HistoryKeeper& ExtraWindows::history() {
         reviewWindow_->showGame(replay.games, reviewWindow_->title());
       }
     });
+    connect(history_.get(), &HistoryKeeper::recentReplaysRead, this,
+            [this](const std::optional<std::vector<KeptReplay>>& replays) { learnFromRecent(replays); });
     connect(history_.get(), &HistoryKeeper::placeRead, this, [this](const HistoryPlaceRead& read) {
       lastPlace_ = read;
       if (resultWindow_ != nullptr && resultWindow_->isVisible()) {
@@ -324,6 +327,7 @@ void ExtraWindows::showStats() {
   if (statsWindow_ == nullptr) {
     statsWindow_ = new StatsWindow(history(), &window_);
     connect(statsWindow_, &StatsWindow::reviewWanted, this, &ExtraWindows::showKeptReview);
+    connect(statsWindow_, &StatsWindow::learnRecentWanted, this, &ExtraWindows::showLearnRecent);
   } else {
     statsWindow_->refresh();
   }
@@ -468,6 +472,7 @@ void ExtraWindows::showResult() {
     connect(resultWindow_, &ResultWindow::rulesWanted, this, &ExtraWindows::showRules);
     connect(resultWindow_, &ResultWindow::statsWanted, this, &ExtraWindows::showStats);
     connect(resultWindow_, &ResultWindow::reviewWanted, this, &ExtraWindows::showReview);
+    connect(resultWindow_, &ResultWindow::learnWanted, this, &ExtraWindows::showLearnLastGame);
     // START as the table's own key presses it: refused, as it would be, while START waits.
     connect(resultWindow_, &ResultWindow::nextGameWanted, this,
             [this] { window_.driver().input(InputKind::Start); });
@@ -502,6 +507,7 @@ ReviewWindow& ExtraWindows::reviewWindow(const QString& title) {
     reviewWindow_ = new ReviewWindow(&window_);
     connect(reviewWindow_, &ReviewWindow::watchWanted, this,
             [this](const std::vector<GameRecording>& games) { watch(games); });
+    connect(reviewWindow_, &ReviewWindow::learnWanted, this, &ExtraWindows::showLearn);
   }
   reviewWindow_->showLoading(title);
   prepare(*reviewWindow_);
@@ -522,6 +528,87 @@ void ExtraWindows::showReview() {
   games.reserve(sessionKept_.size());
   for (const SessionGame& game : sessionKept_) games.push_back(game.recording);
   review.showGame(std::move(games), QStringLiteral("最後のゲーム"));
+}
+
+LearnWindow& ExtraWindows::learnWindow(const QString& title) {
+  ++learnAsks_;
+  if (learnWindow_ == nullptr) learnWindow_ = new LearnWindow(&window_);
+  learnWindow_->showLoading(title);
+  prepare(*learnWindow_);
+  learnWindow_->show();
+  learnWindow_->raise();
+  learnWindow_->activateWindow();  // 1, 2, 3 and Enter at once
+  return *learnWindow_;
+}
+
+void ExtraWindows::showLearn(const GameReview& review, const QString& title) {
+  learnWindow(title).showGame(review, title);
+}
+
+void ExtraWindows::showLearnLastGame() {
+  const QString title = QStringLiteral("最後のゲーム");
+  learnWindow(title);
+  if (sessionKept_.empty()) {
+    learnWindow_->showProblem(ReviewWindow::problemText(ReplayProblem::NoReplay));
+    return;
+  }
+  std::vector<GameRecording> games;
+  games.reserve(sessionKept_.size());
+  for (const SessionGame& game : sessionKept_) games.push_back(game.recording);
+  const int ask = learnAsks_;
+  reviewOffThread(this, std::move(games), [this, ask, title](const Reviewed& result) {
+    if (ask != learnAsks_ || learnWindow_ == nullptr) return;
+    if (result.review)
+      learnWindow_->showGame(*result.review, title);
+    else
+      learnWindow_->showProblem(ReviewWindow::problemText(result.problem));
+  });
+}
+
+void ExtraWindows::showLearnRecent() {
+  learnWindow(recentTitle());
+  recentAsk_ = learnAsks_;
+  history().readRecentReplays(kRecentGames);
+}
+
+QString ExtraWindows::recentTitle() { return QStringLiteral("最近の %1 ゲーム").arg(kRecentGames); }
+
+void ExtraWindows::learnFromRecent(const std::optional<std::vector<KeptReplay>>& replays) {
+  const int ask = recentAsk_;
+  recentAsk_ = 0;
+  if (ask == 0 || ask != learnAsks_ || learnWindow_ == nullptr) return;
+  if (!replays) {
+    learnWindow_->showProblem(ReviewWindow::problemText(ReplayProblem::Unreadable));
+    return;
+  }
+  std::vector<std::vector<GameRecording>> games;
+  for (const KeptReplay& replay : *replays) {
+    if (replay.problem == ReplayProblem::None && !replay.games.empty()) games.push_back(replay.games);
+  }
+  if (games.empty()) {
+    learnWindow_->showProblem(QStringLiteral("振り返りできるゲームがありません"));
+    return;
+  }
+  reviewOffThread(this, std::move(games), [this, ask](const std::vector<Reviewed>& reviewed) {
+    if (ask != learnAsks_ || learnWindow_ == nullptr) return;
+    // The costliest plays of all the games, shown as they were played: oldest game first.
+    std::vector<PlayReview> plays;
+    for (const Reviewed& one : reviewed) {
+      if (!one.review) continue;
+      for (const PlayReview& play : one.review->plays) {
+        if (play.costly()) plays.push_back(play);
+      }
+    }
+    std::vector<std::size_t> byCost(plays.size());
+    std::iota(byCost.begin(), byCost.end(), std::size_t{0});
+    std::stable_sort(byCost.begin(), byCost.end(),
+                     [&plays](std::size_t a, std::size_t b) { return plays[a].cost > plays[b].cost; });
+    byCost.resize(std::min(byCost.size(), static_cast<std::size_t>(kRecentPlays)));
+    std::sort(byCost.begin(), byCost.end());
+    std::vector<PlayReview> kept;
+    for (const std::size_t i : byCost) kept.push_back(plays[i]);
+    learnWindow_->showPlays(std::move(kept), recentTitle());
+  });
 }
 
 void ExtraWindows::showKeptReview(qint64 id, const QString& title) {

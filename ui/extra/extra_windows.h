@@ -18,6 +18,7 @@
 #include "hint_window.h"
 #include "history_keeper.h"
 #include "judge.h"
+#include "learn_window.h"
 #include "note_window.h"
 #include "odds.h"
 #include "recording.h"
@@ -55,6 +56,14 @@ class ExtraWindows : public QObject {
   void showReview();
   // 振り返り of a game of the history, once its recordings are read.
   void showKeptReview(qint64 id, const QString& title);
+  // ミスから学ぶ with the costly plays of a game reviewed.
+  void showLearn(const GameReview& review, const QString& title);
+  // ミスから学ぶ with the last game's costly plays, once it is reviewed off the GUI thread.
+  void showLearnLastGame();
+  // ミスから学ぶ with the costliest plays of the newest games of the history kept whole.
+  void showLearnRecent();
+  static constexpr int kRecentGames = 20;
+  static constexpr int kRecentPlays = 20;
   // 速度: how many game ms pass in a real ms (1, 2 or 4), remembered, 標準 (1) at first.
   void setSpeed(int speed);
   int speed() const;
@@ -78,6 +87,7 @@ class ExtraWindows : public QObject {
   QWidget* aboutWindow() const { return aboutWindow_; }
   ResultWindow* resultWindow() const { return resultWindow_; }
   ReviewWindow* reviewWindow() const { return reviewWindow_; }
+  LearnWindow* learnWindow() const { return learnWindow_; }
   // The last finished game, its record and its holds judged: what ゲーム結果 shows.
   const std::optional<GameResult>& lastResult() const { return lastResult_; }
   // The last game's recording, with its place in the session.
@@ -117,6 +127,9 @@ class ExtraWindows : public QObject {
   void prepare(QWidget& extra, bool beside = false, const std::function<void(int)>& narrowTo = {});
   void showPlace();
   ReviewWindow& reviewWindow(const QString& title);
+  LearnWindow& learnWindow(const QString& title);
+  void learnFromRecent(const std::optional<std::vector<KeptReplay>>& replays);
+  static QString recentTitle();
   void showSpeed();
   void takeSavedSpeed();
 
@@ -137,6 +150,9 @@ class ExtraWindows : public QObject {
   QPointer<QWidget> aboutWindow_;
   QPointer<ResultWindow> resultWindow_;
   QPointer<ReviewWindow> reviewWindow_;
+  QPointer<LearnWindow> learnWindow_;
+  int recentAsk_ = 0;  // the ask of ミスから学ぶ waiting for the history's recent games
+  int learnAsks_ = 0;  // reviews asked for ミスから学ぶ: a late answer to an earlier one is not shown
   QPointer<WatchWindow> watchWindow_;
   QPointer<FirstStartTip> tip_;
   QPointer<NoteWindow> hintNotice_;

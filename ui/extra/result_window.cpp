@@ -70,24 +70,28 @@ ResultWindow::ResultWindow(QWidget* owner)
                      "くわしくは遊び方（F1）に"));
 
   auto* review = new QPushButton(QStringLiteral("振り返り (R)"), this);
+  learn_ = new QPushButton(QStringLiteral("ミスから学ぶ (L)"), this);
   auto* stats = new QPushButton(QStringLiteral("成績 (F2)"), this);
   auto* rules = new QPushButton(QStringLiteral("遊び方 (F1)"), this);
   auto* next = new QPushButton(QStringLiteral("次のゲーム (S)"), this);
   auto* close = new QPushButton(QStringLiteral("閉じる"), this);
   review->setObjectName(QStringLiteral("resultReview"));
+  learn_->setObjectName(QStringLiteral("resultLearn"));
+  learn_->setAccessibleName(QStringLiteral("ミスから学ぶ"));
   next->setObjectName(QStringLiteral("resultNext"));
   stats->setObjectName(QStringLiteral("resultStats"));
   rules->setObjectName(QStringLiteral("resultRules"));
   close->setObjectName(QStringLiteral("resultClose"));
   // Narrow, the windows it opens go by their names alone.
   for (const auto& [button, name, key] :
-       {std::tuple{review, "振り返り", "R"}, std::tuple{stats, "成績", "F2"},
+       {std::tuple{review, "振り返り", "R"}, std::tuple{learn_, "学ぶ", "L"}, std::tuple{stats, "成績", "F2"},
         std::tuple{rules, "遊び方", "F1"}}) {
     button->setProperty("wideText", button->text());
     button->setProperty("narrowText", QString::fromUtf8(name));
     button->setToolTip(QStringLiteral("キー：%1").arg(QString::fromLatin1(key)));
   }
   connect(review, &QPushButton::clicked, this, &ResultWindow::reviewWanted);
+  connect(learn_, &QPushButton::clicked, this, &ResultWindow::learnWanted);
   connect(stats, &QPushButton::clicked, this, &ResultWindow::statsWanted);
   connect(rules, &QPushButton::clicked, this, &ResultWindow::rulesWanted);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -104,6 +108,9 @@ ResultWindow::ResultWindow(QWidget* owner)
     connect(new QShortcut(sequence, this), &QShortcut::activated, this, slot);
   };
   key(QKeySequence(Qt::Key_R), &ResultWindow::reviewWanted);
+  key(QKeySequence(Qt::Key_L), [this] {
+    if (learn_->isEnabled()) emit learnWanted();
+  });
   key(QKeySequence(Qt::Key_F2), &ResultWindow::statsWanted);
   key(QKeySequence(Qt::Key_F1), &ResultWindow::rulesWanted);
   connect(new QShortcut(QKeySequence(Qt::Key_S), this), &QShortcut::activated, this, nextGame);
@@ -118,7 +125,7 @@ ResultWindow::ResultWindow(QWidget* owner)
     layout->addWidget(label);
   note_->hide();
   layout->addSpacing(8);
-  for (QPushButton* button : {review, stats, rules, next, close})
+  for (QPushButton* button : {review, learn_, stats, rules, next, close})
     buttons_->addWidget(button, 0, buttons_->count());
   layout->addLayout(buttons_);
   narrowTo(0);
@@ -128,13 +135,14 @@ ResultWindow::ResultWindow(QWidget* owner)
 void ResultWindow::narrowTo(int width) {
   // One row, the windows it opens at the left and the close buttons at the right. Where the
   // window is narrow, two rows: the windows it opens by their names alone (the keys are in
-  // their tooltips), then 次のゲーム across two of their columns and 閉じる.
+  // their tooltips), then 次のゲーム, ミスから学ぶ and 閉じる.
   QList<QPushButton*> buttons;
   while (QLayoutItem* item = buttons_->takeAt(0)) {
     if (auto* button = qobject_cast<QPushButton*>(item->widget())) buttons << button;
     delete item;
   }
-  constexpr int kOpeners = 3;
+  constexpr int kOpeners = 4;
+  const int learnAt = static_cast<int>(buttons.indexOf(learn_));
   const bool narrow = width > 0;
   for (int i = 0; i < buttons.size(); ++i) {
     QPushButton* button = buttons[i];
@@ -150,12 +158,15 @@ void ResultWindow::narrowTo(int width) {
                                 : 0);
     if (!narrow) {
       buttons_->addWidget(button, 0, i < kOpeners ? i : i + 1);
+    } else if (button == learn_) {
+      // Between 次のゲーム and 閉じる: four names side by side do not fit the narrowest strip.
+      buttons_->addWidget(button, 1, 1);
     } else if (i < kOpeners) {
-      buttons_->addWidget(button, 0, i);
+      buttons_->addWidget(button, 0, i > learnAt ? i - 1 : i);
     } else if (i == kOpeners) {
-      buttons_->addWidget(button, 1, 0, 1, 2);
+      buttons_->addWidget(button, 1, 0);
     } else {
-      buttons_->addWidget(button, 1, kOpeners - 1);
+      buttons_->addWidget(button, 1, kOpeners - 2);
     }
   }
   for (int column = 0; column <= buttons.size(); ++column)
@@ -196,6 +207,10 @@ void ResultWindow::setResult(const GameResult& result) {
                       .arg(number(g.plays), number(g.bonusPlays), handName(g.bestHand)));
   place_->setText(QStringLiteral("順位を調べています…"));
   place_->setToolTip(QString());
+  // Only a play not held best can have cost points: without one there is nothing to learn.
+  const bool missed = result.judged && result.judged->bestHolds < result.judged->plays;
+  learn_->setEnabled(missed);
+  learn_->setToolTip(missed ? QStringLiteral("キー：L") : QStringLiteral("損をしたプレイはありません"));
   if (const auto& j = result.judged; j && j->plays > 0) {
     judged_->setText(QStringLiteral("腕 %1　運 %2　正解率 %3（%4 回中 %5 回）")
                          .arg(signedPoints(j->skill), signedPoints(j->luck), accuracyPercent(j->accuracy()),

@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <optional>
 
@@ -55,6 +56,8 @@ class ResultWindow : public QWidget {
  signals:
   // 振り返り of this game.
   void reviewWanted();
+  // ミスから学ぶ with this game's costly plays.
+  void learnWanted();
   void rulesWanted();
   void statsWanted();
   // 「次のゲーム」: the window has closed, and the table's START is to be pressed.
@@ -66,6 +69,7 @@ class ResultWindow : public QWidget {
 
  private:
   void describe();
+  QPushButton* learn_ = nullptr;
   QLabel* headline_;
   QLabel* total_;
   QLabel* record_;

@@ -88,6 +88,37 @@ void showCard(QLabel* label, FaceIndex face, bool held = false) {
 
 }  // namespace
 
+void reviewOffThread(QObject* context, std::vector<std::vector<GameRecording>> games,
+                     std::function<void(const std::vector<Reviewed>&)> done) {
+  auto* watcher = new QFutureWatcher<std::vector<Reviewed>>(context);
+  QObject::connect(watcher, &QFutureWatcher<std::vector<Reviewed>>::finished, context,
+                   [watcher, done = std::move(done)] {
+                     watcher->deleteLater();
+                     done(watcher->result());
+                   });
+  // Every play of every game of the session is played again and judged exactly: seconds for
+  // a long session, so never on the thread that runs the table's clock. A cache of its own:
+  // the window's judge uses its cache meanwhile.
+  watcher->setFuture(QtConcurrent::run([games = std::move(games)] {
+    std::vector<Reviewed> out(games.size());
+    OddsCache cache;
+    for (std::size_t i = 0; i < games.size(); ++i) {
+      out[i].review = reviewGame(games[i], &out[i].problem, &cache);
+      if (!out[i].review && out[i].problem == ReviewProblem::None) out[i].problem = ReviewProblem::NotExact;
+    }
+    return out;
+  }));
+}
+
+void reviewOffThread(QObject* context, std::vector<GameRecording> games,
+                     std::function<void(const Reviewed&)> done) {
+  std::vector<std::vector<GameRecording>> one;
+  one.push_back(std::move(games));
+  reviewOffThread(context, std::move(one), [done = std::move(done)](const std::vector<Reviewed>& reviewed) {
+    done(reviewed.front());
+  });
+}
+
 QString costlyPlayWords() {
   return QStringLiteral("最善の期待値の %1 % 以上、かつ %2 点以上損をしたプレイ")
       .arg(QString::number(kCostlyPlayShare * 100), QString::number(kCostlyPlayFloor));
@@ -109,6 +140,7 @@ ReviewWindow::ReviewWindow(QWidget* owner)
       next_(new QPushButton(QStringLiteral("次へ →"), this)),
       watch_(new QPushButton(QStringLiteral("再生 (W)"), this)),
       export_(new QPushButton(QStringLiteral("リプレイを書き出す…"), this)),
+      learn_(new QPushButton(QStringLiteral("ミスから学ぶ (L)"), this)),
       costlyOnly_(new QCheckBox(QStringLiteral("損をしたプレイだけ"), this)) {
   setObjectName(QStringLiteral("reviewWindow"));
   setWindowTitle(QStringLiteral("振り返り"));
@@ -227,6 +259,11 @@ ReviewWindow::ReviewWindow(QWidget* owner)
   };
   connect(watch_, &QPushButton::clicked, this, watch);
   connect(export_, &QPushButton::clicked, this, [this] { exportReplay(); });
+  learn_->setObjectName(QStringLiteral("reviewLearn"));
+  const auto learn = [this] {
+    if (review_ && review_->costlyPlays() > 0) emit learnWanted(*review_, title_);
+  };
+  connect(learn_, &QPushButton::clicked, this, learn);
   connect(costlyOnly_, &QCheckBox::toggled, this, [this] {
     choosePlays();
     showPlay();
@@ -240,6 +277,7 @@ ReviewWindow::ReviewWindow(QWidget* owner)
   key(Qt::Key_Home, [this] { toFirst(); });
   key(Qt::Key_End, [this] { toLast(); });
   key(Qt::Key_W, watch);
+  key(Qt::Key_L, learn);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(previous_);
@@ -247,6 +285,7 @@ ReviewWindow::ReviewWindow(QWidget* owner)
   buttons->addSpacing(12);
   buttons->addWidget(costlyOnly_);
   buttons->addStretch(1);
+  buttons->addWidget(learn_);
   buttons->addWidget(watch_);
   buttons->addWidget(export_);
   buttons->addWidget(close);
@@ -300,21 +339,9 @@ void ReviewWindow::showGame(std::vector<GameRecording> games, const QString& tit
   showLoading(title);
   games_ = games;
   const int ask = asks_;
-  auto* watcher = new QFutureWatcher<Reviewed>(this);
-  connect(watcher, &QFutureWatcher<Reviewed>::finished, this, [this, watcher, ask] {
-    watcher->deleteLater();
-    if (ask == asks_) reviewed(watcher->result());
+  reviewOffThread(this, std::move(games), [this, ask](const Reviewed& result) {
+    if (ask == asks_) reviewed(result);
   });
-  // Every play of every game of the session is played again and judged exactly: seconds for
-  // a long session, so never on the thread that runs the table's clock. A cache of its own:
-  // the window's judge uses its cache meanwhile.
-  watcher->setFuture(QtConcurrent::run([games = std::move(games)] {
-    Reviewed out;
-    OddsCache cache;
-    out.review = reviewGame(games, &out.problem, &cache);
-    if (!out.review && out.problem == ReviewProblem::None) out.problem = ReviewProblem::NotExact;
-    return out;
-  }));
 }
 
 void ReviewWindow::showProblem(ReplayProblem problem) {
@@ -380,6 +407,11 @@ void ReviewWindow::exportReplay() {
 void ReviewWindow::showStatus(const QString& text) {
   watch_->setEnabled(review_.has_value());
   export_->setEnabled(review_.has_value());
+  const bool costly = review_ && review_->costlyPlays() > 0;
+  learn_->setEnabled(costly);
+  // A game played without a costly play: the button says there is nothing to learn.
+  learn_->setText(review_ && !costly ? QStringLiteral("損をしたプレイはありません")
+                                     : QStringLiteral("ミスから学ぶ (L)"));
   status_->setText(text);
   status_->setVisible(!text.isEmpty() || !review_);
   summary_->setVisible(review_.has_value());

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,20 @@ namespace ayaboshi::ui {
 
 // Which plays count as costly, in the player's words (the window's filter, 遊び方).
 QString costlyPlayWords();
+
+// A review worked out, or why there is none.
+struct Reviewed {
+  std::optional<GameReview> review;
+  ReviewProblem problem = ReviewProblem::None;
+};
+// Reviews the last of `games` (its session's games from the first) on a thread of its own
+// and hands the result to `done` on `context`'s thread; nothing if `context` is gone by then.
+void reviewOffThread(QObject* context, std::vector<GameRecording> games,
+                     std::function<void(const Reviewed&)> done);
+// The same for several games, each with its session's games before it, in one go: a review
+// each, in the order given.
+void reviewOffThread(QObject* context, std::vector<std::vector<GameRecording>> games,
+                     std::function<void(const std::vector<Reviewed>&)> done);
 
 class ReviewWindow : public QWidget {
   Q_OBJECT
@@ -73,12 +88,10 @@ class ReviewWindow : public QWidget {
  signals:
   // 再生 of the game reviewed: its session's games up to it.
   void watchWanted(const std::vector<GameRecording>& games);
+  // ミスから学ぶ with the game reviewed.
+  void learnWanted(const GameReview& review, const QString& title);
 
  private:
-  struct Reviewed {
-    std::optional<GameReview> review;
-    ReviewProblem problem = ReviewProblem::None;
-  };
   void reviewed(const Reviewed& result);
   void showStatus(const QString& text);
   void choosePlays();
@@ -111,6 +124,7 @@ class ReviewWindow : public QWidget {
   QPushButton* next_;
   QPushButton* watch_;
   QPushButton* export_;
+  QPushButton* learn_;
   QCheckBox* costlyOnly_;
 };
 

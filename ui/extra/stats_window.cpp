@@ -116,6 +116,10 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
     model_->setWithoutPractice(without);
     refresh();
   });
+  auto* learnButton = new QPushButton(QStringLiteral("ミスから学ぶ（最近の 20 ゲーム）"), this);
+  learnButton->setObjectName(QStringLiteral("statsLearn"));
+  learnButton->setToolTip(QStringLiteral("最近の 20 ゲームで一番損をしたプレイを、答えを見ずに選び直します"));
+  connect(learnButton, &QPushButton::clicked, this, &StatsWindow::learnRecentWanted);
   auto* exportButton = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
   exportButton->setObjectName(QStringLiteral("exportCsv"));
   connect(exportButton, &QPushButton::clicked, this, &StatsWindow::exportCsv);
@@ -129,6 +133,7 @@ StatsWindow::StatsWindow(HistoryKeeper& history, QWidget* owner)
   buttons->addWidget(exportNote_, 1);
   buttons->addWidget(withoutPractice);
   buttons->addWidget(reviewButton);
+  buttons->addWidget(learnButton);
   buttons->addWidget(exportButton);
   layout->addLayout(buttons);
   resize(1120, 720);  // the table whole, with room for the longest hand names

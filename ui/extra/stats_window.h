@@ -49,6 +49,8 @@ class StatsWindow : public QWidget {
  signals:
   // 振り返り of the game at this place in the file, named for the window's title.
   void reviewWanted(qint64 id, const QString& title);
+  // ミスから学ぶ with the costliest plays of the newest games.
+  void learnRecentWanted();
 
  private:
   void exportCsv();
