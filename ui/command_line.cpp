@@ -46,9 +46,12 @@ struct CommandLine {
                        "\n"
                        "Keys: S START, 1 2 3 hold, C Change, H hint, F1 遊び方 (every key), F2 成績.\n"
                        "After a game, in ゲーム結果: R 振り返り (the game play by play), W 再生 (the game\n"
-                       "played again). In 振り返り: Left/Right, Home/End step through the plays, W 再生.\n"
-                       "In 成績: Enter on a game opens its 振り返り. In 再生: Space pause, N next play,\n"
-                       "Esc close."));
+                       "played again), L ミスから学ぶ (its costly plays tried again). In 振り返り:\n"
+                       "Left/Right, Home/End step through the plays, W 再生, L ミスから学ぶ. In 成績: Enter\n"
+                       "on a game opens its 振り返り. In 再生: Space pause, N next play, Esc close. In\n"
+                       "ミスから学ぶ: 1 2 3 hold, Enter or C decide, A again, N next, O order.\n"
+                       "練習 (in the menu, off at first) warns before a costly Change: Enter changes,\n"
+                       "Esc goes back to the holds."));
     // Qt's own options are single-dash words; read them as words, not as runs of letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(help);
