@@ -480,7 +480,7 @@ class ExtrasTest : public QObject {
   }
 
   // Each extra window whole on the main window's screen, the main window anywhere on it; the
-  // small ones clear of it where there is room. The case: the main window at x 400 of
+  // small ones clear of it where there is room. The case once reported: the main window at x 400 of
   // a 1280-pixel screen (ctest runs this on such a screen, at 100 % and 200 %).
   void extraWindowsStayOnTheScreen_data() {
     QTest::addColumn<QString>("which");

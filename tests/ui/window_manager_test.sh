@@ -185,7 +185,7 @@ apart() {
   read -r bl bt br bb <<<"$(frame "$2")"
   [ "$ar" -le "$bl" ] || [ "$br" -le "$al" ] || [ "$ab" -le "$bt" ] || [ "$bb" -le "$at" ]
 }
-# The issue's place, x 400, then back in the corner: the hint goes along each time.
+# The place once reported, x 400, then back in the corner: the hint goes along each time.
 for to in 400 0; do
   read -r l r t b <<<"$(extents "$main")"
   xdotool windowmove "$main" $((to + l)) "$t"
